@@ -1,0 +1,111 @@
+#include "platform/win32/file_system_win32.h"
+
+#include <windows.h>
+
+#include "platform/win32/system_message.h"
+#include "platform/win32/unique_handle.h"
+
+namespace vantorel::win32 {
+namespace {
+
+platform::FileError LastError() {
+    DWORD code = ::GetLastError();
+    return {static_cast<std::int32_t>(code), SystemMessage(code)};
+}
+
+// "C:\dir\" names the folder "C:\dir"; a drive root keeps its backslash.
+std::string FolderName(std::string path) {
+    while (path.size() > 1 && path.back() == '\\' && !(path.size() == 3 && path[1] == ':')) path.pop_back();
+    return path;
+}
+
+// Coalesces the caller's small writes into blocks of 64 KiB: under Wine each WriteFile costs about
+// 2 µs whatever its size, a fifth of what receiving a 1024-byte chunk costs.
+class Win32FileWriter final : public platform::FileWriter {
+public:
+    static constexpr std::size_t kBlock = 64 * 1024;
+
+    explicit Win32FileWriter(UniqueFile file) : file_(std::move(file)) { pending_.reserve(kBlock); }
+    bool Write(const std::string& data, platform::FileError& error) override {
+        pending_ += data;
+        return pending_.size() < kBlock || WritePending(error);
+    }
+    bool Close(platform::FileError& error) override {
+        if (!file_) return true;
+        bool ok = WritePending(error);
+        if (ok && !::FlushFileBuffers(file_.get())) {
+            error = LastError();
+            ok = false;
+        }
+        if (!::CloseHandle(file_.release()) && ok) {
+            error = LastError();
+            ok = false;
+        }
+        return ok;
+    }
+
+private:
+    bool WritePending(platform::FileError& error) {
+        DWORD written = 0;
+        bool ok = ::WriteFile(file_.get(), pending_.data(), static_cast<DWORD>(pending_.size()), &written, nullptr);
+        if (!ok) {
+            error = LastError();
+        } else if (written != pending_.size()) {
+            error = {ERROR_DISK_FULL, SystemMessage(ERROR_DISK_FULL)};
+            ok = false;
+        }
+        pending_.clear();
+        return ok;
+    }
+
+    UniqueFile file_;
+    std::string pending_;
+};
+
+}  // namespace
+
+bool Win32FileSystem::FileExists(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool Win32FileSystem::FolderExists(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(FolderName(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool Win32FileSystem::CreateFolder(const std::string& path, platform::FileError& error) {
+    if (::CreateDirectoryA(FolderName(path).c_str(), nullptr)) return true;
+    error = LastError();
+    return false;
+}
+
+std::unique_ptr<platform::FileWriter> Win32FileSystem::CreateNew(const std::string& path, platform::FileError& error) {
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        error = LastError();
+        return nullptr;
+    }
+    return std::make_unique<Win32FileWriter>(std::move(file));
+}
+
+bool Win32FileSystem::Replace(const std::string& from, const std::string& to, platform::FileError& error) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    error = LastError();
+    return false;
+}
+
+bool Win32FileSystem::Delete(const std::string& path) { return ::DeleteFileA(path.c_str()) != FALSE; }
+
+bool Win32FileSystem::QueryDiskFreeSpace(const std::string& root, std::uint32_t& bytesPerSector,
+                                       std::uint32_t& sectorsPerCluster, std::uint32_t& freeClusters) {
+    DWORD spc = 0, bps = 0, free = 0, total = 0;
+    BOOL ok = ::GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &free, &total);
+    bytesPerSector = ok ? bps : 0;
+    sectorsPerCluster = ok ? spc : 0;
+    freeClusters = ok ? free : 0;
+    return ok != FALSE;
+}
+
+}  // namespace vantorel::win32
