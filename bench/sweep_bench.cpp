@@ -26,8 +26,6 @@
 
 #include <netinet/in.h>
 
-#include "fakes/fake_guard_platform.h"
-#include "fakes/fake_registry.h"
 #include "guard/sweep.h"
 #include "linux/loopback.h"
 #include "platform/linux/connection_table_linux.h"
@@ -51,8 +49,8 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-const DefinitionList& TheDefinitions() {
-    static const DefinitionList list = [] {
+const Blocklist& TheDefinitions() {
+    static const Blocklist list = [] {
         std::mt19937 random(2026);
         std::vector<std::int32_t> keys;
         keys.reserve(kDefinitions);
@@ -70,7 +68,7 @@ const DefinitionList& TheDefinitions() {
         lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
         std::string text;
         for (const auto& l : lines) text += l + "\r\n";
-        return DefinitionList::FromText(text);
+        return Blocklist(DefinitionList::FromText(text));
     }();
     return list;
 }
@@ -79,19 +77,19 @@ const DefinitionList& TheDefinitions() {
 class TimedTable final : public platform::ConnectionTable {
 public:
     explicit TimedTable(platform::ConnectionTable& inner) : inner_(inner) {}
-    std::uint32_t GetTcpTable(void* table, std::uint32_t& size, bool order) override {
+    std::uint32_t Fetch(std::vector<platform::TcpConnection>& rows) override {
         auto start = Clock::now();
-        std::uint32_t status = inner_.GetTcpTable(table, size, order);
+        std::uint32_t status = inner_.Fetch(rows);
         fetchTime += Clock::now() - start;
         return status;
     }
-    std::uint32_t SetTcpEntry(const platform::TcpRow& row) override {
-        std::uint32_t status = inner_.SetTcpEntry(row);
+    std::uint32_t TearDown(const platform::TcpConnection& row) override {
+        std::uint32_t status = inner_.TearDown(row);
         if (status == platform::kNoError && onTornDown) onTornDown(row, Clock::now());
         return status;
     }
     Clock::duration fetchTime{};
-    std::function<void(const platform::TcpRow&, Clock::time_point)> onTornDown;
+    std::function<void(const platform::TcpConnection&, Clock::time_point)> onTornDown;
 
 private:
     platform::ConnectionTable& inner_;
@@ -176,20 +174,14 @@ World& WorldOf(int connections) {
     return *world;
 }
 
-struct Services {
-    FakeRegistry registry;
-    FakeGuardView view;
-    IdlePump pump;
-};
-
 void BM_Sweep(benchmark::State& state) {
     World& w = WorldOf(static_cast<int>(state.range(0)));
-    const DefinitionList& list = TheDefinitions();
+    const Blocklist& list = TheDefinitions();
     TimedTable table(*w.table);
-    Services s;
+    IdlePump pump;
     std::int32_t count = 0;
-    ConnectionSweep sweep(SweepServices{table, s.pump, s.registry, s.view}, list, count);
-    sweep.SweepConnections();  // the buffer grows once, as in the first sweep of a running guard
+    ConnectionSweep sweep(table, pump, list, [&](const Interception&) { ++count; });
+    sweep.SweepConnections();  // the rows' room grows once, as in the first sweep of a running guard
     std::vector<double> total, own, fetch;
     for (auto _ : state) {
         table.fetchTime = {};
@@ -222,11 +214,11 @@ double ThreadCpuMs() {
 void BM_ExposureWindow(benchmark::State& state) {
     constexpr int kListedConnections = 100;
     World& w = WorldOf(static_cast<int>(state.range(0)));
-    const DefinitionList& list = TheDefinitions();
+    const Blocklist& list = TheDefinitions();
     TimedTable table(*w.table);
-    Services s;
+    IdlePump pump;
     std::int32_t count = 0;
-    ConnectionSweep sweep(SweepServices{table, s.pump, s.registry, s.view}, list, count);
+    ConnectionSweep sweep(table, pump, list, [&](const Interception&) { ++count; });
 
     std::mutex lock;
     // Connections by client port (network order). An aborted connection frees its port at once, so a
@@ -234,7 +226,7 @@ void BM_ExposureWindow(benchmark::State& state) {
     // connecting thread notes the connection (it then counts as no exposure at all).
     std::map<std::uint16_t, Clock::time_point> open, early;
     std::vector<double> windows;
-    table.onTornDown = [&](const platform::TcpRow& row, Clock::time_point when) {
+    table.onTornDown = [&](const platform::TcpConnection& row, Clock::time_point when) {
         std::lock_guard<std::mutex> hold(lock);
         auto port = static_cast<std::uint16_t>(row.localPort);
         auto it = open.find(port);

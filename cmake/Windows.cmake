@@ -36,6 +36,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/icons -I${CMAKE_SOUR
 add_library(vantorel_app STATIC
     src/app/main_window.cpp
     src/app/options_window.cpp
+    src/app/program.cpp
 )
 target_link_libraries(vantorel_app PUBLIC vantorel_win32)
 
@@ -72,6 +73,8 @@ function(vantorel_wine_test name)
 endfunction()
 
 vantorel_wine_test(registry_win32_tests tests/win32/registry_win32_test.cpp)
+vantorel_wine_test(connection_table_win32_tests tests/win32/connection_table_win32_test.cpp)
+target_link_libraries(connection_table_win32_tests PRIVATE ws2_32)
 
 # The push button: the GDI canvas and window class.
 target_sources(vantorel_win32 PRIVATE

@@ -2,12 +2,14 @@
 // window, table and program (tests/win32/, tests/linux/, tests/e2e/) cannot stage: malformed
 // settings, the missing-definitions flow before the tray icon, the unload order, the light's blink,
 // sweeps that never nest, a modal window opened in the middle of a sweep, rows already being
-// deleted, a quit mid-sweep, and fetches that fail, overstate their count or never fit.
+// deleted, a quit mid-sweep, a fetch that fails, and what an interception tells its observers.
 #include "ui/main/frm_main.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,11 +17,11 @@
 #include <vector>
 
 #include "fakes/fake_file_system.h"
-#include "fakes/fake_guard_platform.h"
 #include "fakes/fake_message_pump.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_widgets.h"
 #include "guard/definitions.h"
+#include "settings/settings.h"
 
 namespace vantorel {
 namespace {
@@ -30,6 +32,11 @@ using platform::kHkeyLocalMachine;
 using platform::kTcpStateEstablished;
 using Icons = std::vector<platform::IconHandle>;
 
+// A value under the program's settings key as text, "<missing>" when there is none.
+std::string StoredSetting(platform::Registry& registry, std::int32_t root, const std::string& name) {
+    return VariantText(OpenSettings(registry, root).GetRegistryValue(name, std::string("<missing>")));
+}
+
 const std::string kFolder = "C:\\Vantorel";
 const std::string kDefinitionsPath = kFolder + "\\sw2.def";
 constexpr platform::IconHandle kDark = 0xD0, kBright = 0xB0, kPadlock = 0xA0;
@@ -37,12 +44,14 @@ constexpr platform::IconHandle kDark = 0xD0, kBright = 0xB0, kPadlock = 0xA0;
 // 1.2.3.4 and 10.0.0.200 (a negative key), not 9.9.9.9.
 constexpr std::uint32_t kListed = 0x04030201, kListedNegative = 0xC800000A, kUnlisted = 0x09090909;
 
-platform::TcpRow Row(std::uint32_t state, std::uint32_t remote) { return {state, 0x0100000A, 0x3930, remote, 0x5000}; }
+platform::TcpConnection Row(std::uint32_t state, std::uint32_t remote) {
+    return {state, 0x0100000A, 0x3930, remote, 0x5000, 4242};
+}
 
-// Everything around the window: the shell, the application, the notification area, the window
+// Everything around the window: the shell, the program's host, the notification area, the window
 // manager and the instance test, noting what the window asks of them in one event log.
 class FakeDesktop final : public platform::Shell,
-                          public platform::Application,
+                          public FrmMainHost,
                           public platform::NotifyArea,
                           public platform::WindowManager,
                           public platform::Instance {
@@ -127,27 +136,18 @@ public:
 // A scripted connection table that notes every teardown asked of it.
 class FakeConnectionTable final : public platform::ConnectionTable {
 public:
-    std::uint32_t GetTcpTable(void* table, std::uint32_t& size, bool) override {
-        if (beforeFetch) beforeFetch();
+    std::uint32_t Fetch(std::vector<platform::TcpConnection>& out) override {
+        out.clear();
         if (failWith != platform::kNoError) return failWith;
-        std::uint32_t needed = platform::TcpTableBytes(static_cast<std::uint32_t>(rows.size()));
-        if (size < needed) {
-            size = needed;
-            return platform::kErrorInsufficientBuffer;
-        }
-        auto count = static_cast<std::uint32_t>(rows.size()) + overstateCount;
-        std::memcpy(table, &count, 4);
-        if (!rows.empty()) std::memcpy(static_cast<char*>(table) + 4, rows.data(), rows.size() * sizeof(rows[0]));
+        out = rows;
         return platform::kNoError;
     }
-    std::uint32_t SetTcpEntry(const platform::TcpRow& row) override {
+    std::uint32_t TearDown(const platform::TcpConnection& row) override {
         entries.push_back(row);
         return platform::kNoError;
     }
-    std::vector<platform::TcpRow> rows, entries;
+    std::vector<platform::TcpConnection> rows, entries;
     std::uint32_t failWith = platform::kNoError;
-    std::uint32_t overstateCount = 0;  // a count larger than the rows written
-    std::function<void()> beforeFetch;
 };
 
 // The main window with every platform piece faked.
@@ -163,7 +163,7 @@ struct MainRig {
     FakeButton btnO[5];
     std::array<platform::Button*, 5> buttons{&btnO[0], &btnO[1], &btnO[2], &btnO[3], &btnO[4]};
     FrmMain form{
-        FrmMainPlatform{GuardPlatform{registry, files, table, desktop, pump, desktop}, desktop, desktop, desktop},
+        FrmMainPlatform{GuardPlatform{registry, files, table, pump, desktop}, desktop, desktop, desktop, desktop},
         FrmMainControls{frm, btnOnOff, tmr, timer, buttons, {}, {}, {kDark, kBright, kPadlock}}, kFolder};
 
     MainRig() { files.files[kDefinitionsPath] = "-939524086\r\n67305985"; }
@@ -265,7 +265,7 @@ TEST(StartUp, MissingDefinitionsAreReportedAndTheUpdatesWindowOpensBeforeTheTray
     updated.desktop.onOptions = [&] { updated.files.files[kDefinitionsPath] = "67305985\n"; };
     updated.Start();
     EXPECT_EQ(updated.desktop.texts.size(), 1u);
-    EXPECT_GE(FindDefinition(Definitions, "67305985"), 0);
+    EXPECT_GE(FindDefinition(updated.form.guard().blocklist().Definitions(), "67305985"), 0);
 
     MainRig unreadable;  // a file that cannot be read is reported like a missing one
     unreadable.files.unreadable.insert(kDefinitionsPath);
@@ -274,39 +274,56 @@ TEST(StartUp, MissingDefinitionsAreReportedAndTheUpdatesWindowOpensBeforeTheTray
               (std::vector<std::string>{
                   std::string(kDefinitionsErrorText) + "http://www.vantorel.com/\n\n" + kUnreadableDefinitionsText,
                   kStillUnreadableText}));
-    EXPECT_EQ(Definitions.size(), 0u);
+    EXPECT_EQ(unreadable.form.guard().blocklist().Definitions().size(), 0u);
 }
 
-TEST(SweepConnections, FetchesThatOverstateFailOrNeverFitRowsBeingDeletedAndAQuit) {
+// Notes every interception with the count it brought.
+struct InterceptionLog final : InterceptionObserver {
+    void Intercepted(const Interception& interception, std::int32_t count) override {
+        seen.push_back(interception);
+        counts.push_back(count);
+    }
+    std::vector<Interception> seen;
+    std::vector<std::int32_t> counts;
+};
+
+TEST(SweepConnections, ReportsEachTeardownSkipsRowsBeingDeletedStopsOnAQuitAndSurvivesAFailedFetch) {
     MainRig rig;
+    rig.Put(kHkeyCurrentUser, "Attempts", "2147483646");
     rig.Start();
-    ConnectionSweep& sweep = rig.form.guard().Sweep();
-    const SweepResult& last = sweep.LastSweep();
-    const platform::TcpRow listed = Row(kTcpStateEstablished, kListedNegative);
-    rig.table.rows = {listed};
-    rig.table.overstateCount = 1'000'000;  // only the buffer's rows are read
-    sweep.SweepConnections();
-    EXPECT_EQ(std::make_pair(last.rows, rig.table.entries.size()), std::make_pair(1001u, std::size_t{1}));
+    InterceptionLog log;
+    rig.form.guard().AddObserver(log);
+    const SweepResult& last = rig.form.guard().Sweep().LastSweep();
 
     rig.table.failWith = 87;
-    sweep.SweepConnections();
+    rig.form.TmrTick();
     EXPECT_FALSE(last.fetched);
     rig.table.failWith = platform::kNoError;
 
     // The first row already going is skipped, the second torn down; asked to quit while the third
     // waits (and only then), the sweep stops there.
-    rig.table.rows = {Row(platform::kTcpStateDeleteTcb, kListedNegative), listed, listed};
+    platform::TcpConnection listed = Row(kTcpStateEstablished, kListedNegative);
+    rig.table.rows = {Row(platform::kTcpStateDeleteTcb, kListedNegative), listed, Row(kTcpStateEstablished, kListed)};
     int yields = 0;
     rig.pump.onPump = [&] { rig.pump.quitting = ++yields == 3; };
-    sweep.SweepConnections();
-    EXPECT_EQ(rig.table.entries.size(), 2u);
+    const auto before = std::chrono::system_clock::now();
+    rig.form.TmrTick();
+    EXPECT_EQ(rig.table.entries.size(), 1u);
+    ASSERT_EQ(log.seen.size(), 1u);
+    const Interception& seen = log.seen[0];
+    EXPECT_EQ(std::make_tuple(seen.localAddr, seen.localPort, seen.remoteAddr, seen.remotePort, seen.processId, seen.list),
+              std::make_tuple(0x0100000Au, 0x3930u, kListedNegative, 0x5000u, 4242u, std::string("sw2.def")));
+    EXPECT_GE(seen.time, before);
+    EXPECT_LE(seen.time, std::chrono::system_clock::now());
 
-    // A table that doubles before every fetch: given up after four.
-    rig.table.rows.assign(1000, listed);
-    rig.table.beforeFetch = [&] { rig.table.rows.resize(rig.table.rows.size() * 2, listed); };
-    sweep.SweepConnections();
-    EXPECT_EQ(std::make_tuple(last.fetched, last.fetchCalls, rig.table.entries.size()),
-              std::make_tuple(false, 4, std::size_t{2}));
+    // The count each observer hears is the stored one, and it wraps past the largest number.
+    rig.pump.onPump = nullptr;
+    rig.pump.quitting = false;
+    rig.table.rows = {listed};
+    rig.form.TmrTick();
+    EXPECT_EQ(log.counts, (std::vector<std::int32_t>{2147483647, INT32_MIN}));
+    EXPECT_EQ(StoredSetting(rig.registry, kHkeyCurrentUser, "Attempts"), "-2147483648");
+    EXPECT_EQ(rig.frm.caption, "Vantorel - -2147483648 attempts intercepted");
 }
 
 }  // namespace

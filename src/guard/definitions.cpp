@@ -12,7 +12,6 @@
 
 namespace vantorel {
 
-DefinitionList Definitions;
 
 namespace {
 

@@ -141,9 +141,6 @@ private:
     bool sorted_ = true;
 };
 
-// The program-wide definitions list, filled once at start.
-extern DefinitionList Definitions;
-
 // Position of `key` in `list`, or kNoDefinition. A key in the form a row writes goes through the
 // index; any other text is searched by halving with byte comparison (it can only match an odd line).
 std::int32_t FindDefinition(const DefinitionList& list, std::string_view key);

@@ -3,54 +3,46 @@
 #include <utility>
 
 #include "guard/attempts.h"
-#include "guard/read_definitions.h"
 #include "settings/settings.h"
 
 namespace vantorel {
 
-Guard::Guard(GuardPlatform platform, GuardWindow window, GuardView& view, std::string programFolder,
-             std::function<void()> onDefinitionsMissing)
+Guard::Guard(GuardPlatform platform, platform::Timer& tmr, std::string programFolder)
     : platform_(platform),
-      window_(window),
+      tmr_(tmr),
       programFolder_(std::move(programFolder)),
-      onDefinitionsMissing_(std::move(onDefinitionsMissing)),
-      view_(view),
-      sweep_(SweepServices{platform.table, platform.pump, platform.registry, view}, Definitions, attemptCount_) {}
+      sweep_(platform.table, platform.pump, blocklist_, [this](const Interception& i) { Intercepted(i); }) {
+    tmr_.SetInterval(kTmrInterval);
+}
 
 bool Guard::Initialize() { return !platform_.instance.PreviousInstance(); }
 
-void Guard::Load() {
-    platform_.instance.CreateNamedMutex(kMutexName);
+void Guard::ClaimInstance() { platform_.instance.CreateNamedMutex(kMutexName); }
 
-    platform::Window& frm = window_.frmMain;
-    frm.Move((platform_.windows.ScreenWidth() - frm.Width()) / 2,
-             (platform_.windows.ScreenHeight() - frm.Height()) / 2);
+bool Guard::StoredOn() { return ReadIntSetting(platform_.registry, platform::kHkeyCurrentUser, kStateValue, 0) != 0; }
 
-    if (ReadIntSetting(platform_.registry, platform::kHkeyLocalMachine, kTrayValue, 0) == 0) frm.SetVisible(true);
-
-    window_.btnOnOff.SetValue(ReadIntSetting(platform_.registry, platform::kHkeyCurrentUser, kStateValue, 0) != 0);
-
-    LoadDefinitions(DefinitionsPath(programFolder_), platform_.files, onDefinitionsMissing_, Definitions);
-
+std::int32_t Guard::LoadCount() {
     attemptCount_ = ReadIntSetting(platform_.registry, platform::kHkeyCurrentUser, kAttemptsValue, 0);
-    view_.CountLoaded(attemptCount_);
-
-    window_.tmr.SetInterval(kTmrInterval);
-    Toggle();
-
-    window_.timer.SetInterval(kTimerInterval);
-    window_.timer.SetEnabled(true);
+    return attemptCount_;
 }
 
-void Guard::Toggle() {
-    bool on = window_.btnOnOff.Value();
-    std::uint32_t colour = on ? kOnColour : kOffColour;
-    window_.btnOnOff.SetBackColor(colour);
-    window_.btnOnOff.SetBackOver(colour);
-    window_.btnOnOff.SetCaption(on ? "ON" : "OFF");
+DefinitionsRead Guard::LoadDefinitions() {
+    std::string text;
+    DefinitionsRead read = ReadDefinitionsFile(DefinitionsPath(programFolder_), platform_.files, text);
+    if (read == DefinitionsRead::Read) ReplaceDefinitions(DefinitionList::FromText(text));
+    return read;
+}
+
+std::size_t Guard::ReplaceDefinitions(DefinitionList definitions) {
+    blocklist_ = Blocklist(std::move(definitions));
+    definitionsLoaded_ = true;
+    return blocklist_.Definitions().size();
+}
+
+void Guard::SetOn(bool on) {
     OpenSettings(platform_.registry, platform::kHkeyCurrentUser)
         .SetRegistryValue(kStateValue, std::string(on ? "1" : "0"), platform::kRegSz);
-    window_.tmr.SetEnabled(on);
+    tmr_.SetEnabled(on);
 }
 
 void Guard::TmrTick() {
@@ -59,9 +51,13 @@ void Guard::TmrTick() {
     sweep_.SweepConnections();
 }
 
-void Guard::Unload() {
-    window_.tmr.SetEnabled(false);
-    window_.timer.SetEnabled(false);
+void Guard::Unload() { tmr_.SetEnabled(false); }
+
+void Guard::Intercepted(const Interception& interception) {
+    attemptCount_ = NextCount(attemptCount_);
+    OpenSettings(platform_.registry, platform::kHkeyCurrentUser)
+        .SetRegistryValue(kAttemptsValue, attemptCount_, platform::kRegSz);
+    for (InterceptionObserver* observer : observers_) observer->Intercepted(interception, attemptCount_);
 }
 
 }  // namespace vantorel

@@ -1,18 +1,21 @@
-// The guard's on/off state and the order in which the main window brings the system up.
+// The guard: what it enforces, the sweep timer, the count of attempts intercepted and who hears of
+// each interception.
 //
-// The state lives in the ON/OFF switch's Value; Toggle applies it to everything else: the switch's
-// colours and caption, the "State" setting and the sweep timer Tmr. Start-up refuses a second
-// instance, places and shows the window, loads the settings, the definitions and the count (shown
-// through the view, which also adds the tray icon), applies the stored state and starts the status
-// timer, in that order, so no sweep can run before the list is loaded. The guard owns the count of
-// attempts intercepted.
+// The guard owns the blocklist and replaces it in one way only (ReplaceDefinitions), at start-up and
+// after an update. Each sweep timer tick runs one sweep; each teardown the system accepts grows the
+// count, which is stored ("Attempts") and told, with the interception, to every observer. Whether
+// it is on is stored as "State". It needs nothing of the user interface: the main window's logic
+// drives start-up and shows the count as one of the observers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
-#include "guard/guard_view.h"
+#include "guard/blocklist.h"
+#include "guard/interception.h"
+#include "guard/read_definitions.h"
 #include "guard/sweep.h"
 #include "platform/connection_table.h"
 #include "platform/files.h"
@@ -23,49 +26,45 @@
 namespace vantorel {
 
 inline constexpr std::uint32_t kTmrInterval = 55;
-inline constexpr std::uint32_t kTimerInterval = 1000;
-inline constexpr std::uint32_t kOnColour = 0x00FF00;   // 65280, green
-inline constexpr std::uint32_t kOffColour = 0x0000C0;  // 192, dark red
 inline constexpr const char* kMutexName = "Vantorel";
 
 struct GuardPlatform {
     platform::Registry& registry;
     platform::Files& files;
     platform::ConnectionTable& table;
-    platform::WindowManager& windows;
     platform::MessagePump& pump;
     platform::Instance& instance;
 };
 
-// The parts of the main window the guard drives.
-struct GuardWindow {
-    platform::Window& frmMain;
-    platform::Switch& btnOnOff;
-    platform::Timer& tmr;    // the sweep timer
-    platform::Timer& timer;  // the status timer
-};
-
 class Guard {
 public:
-    // `view` shows the count; `onDefinitionsMissing` shows the "Definitions Error" message and the
-    // updates window.
-    Guard(GuardPlatform platform, GuardWindow window, GuardView& view, std::string programFolder,
-          std::function<void()> onDefinitionsMissing);
+    // `tmr` is the sweep timer; `programFolder` holds sw2.def.
+    Guard(GuardPlatform platform, platform::Timer& tmr, std::string programFolder);
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-    // Window initialisation. False when another instance is already running: the caller then ends
-    // at once, having shown and changed nothing.
+    // False when another instance is already running: the caller then ends at once, having shown
+    // and changed nothing.
     bool Initialize();
+    // Holds the program's named mutex for the life of the process.
+    void ClaimInstance();
 
-    // Window load: the rest of start-up, ending with both timers set.
-    void Load();
+    // The stored "State": whether the guard was on when the program last ran.
+    bool StoredOn();
+    // The stored "Attempts" becomes the count, which it answers.
+    std::int32_t LoadCount();
 
-    // Applies the switch's Value to its look, to "State" and to Tmr.
-    void Toggle();
+    // Reads sw2.def once and, when it could be read, puts it in force.
+    DefinitionsRead LoadDefinitions();
+    // Puts `definitions` in force from the next row looked up on; answers how many definitions are
+    // now in force.
+    std::size_t ReplaceDefinitions(DefinitionList definitions);
+    // A list was put in force since start (an empty file counts: it was read).
+    bool DefinitionsLoaded() const { return definitionsLoaded_; }
+    const Blocklist& blocklist() const { return blocklist_; }
 
-    // A click on the switch, after it flipped its own Value.
-    void BtnOnOffClick() { Toggle(); }
+    // Turns the guard on or off: stored as "State"; the sweep timer runs while it is on.
+    void SetOn(bool on);
 
     // Tick of Tmr: one sweep. A tick that the running sweep's own yield takes from the queue is
     // dropped, so sweeps never nest. A tick taken by a loop running below that yield (a modal
@@ -74,23 +73,29 @@ public:
     // keeps sweeping every 55 ms whatever window is open.
     void TmrTick();
 
-    // Unload: both timers stop.
+    // Unload: the sweep timer stops.
     void Unload();
+
+    // `observer` hears of every interception from now on; it must outlive the guard's sweeps.
+    void AddObserver(InterceptionObserver& observer) { observers_.push_back(&observer); }
 
     // The count of attempts intercepted: the stored count from start-up on, grown by the sweeps.
     std::int32_t AttemptCount() const { return attemptCount_; }
 
-    ConnectionSweep& Sweep() { return sweep_; }
+    const ConnectionSweep& Sweep() const { return sweep_; }
     bool Sweeping() const { return sweep_.Running(); }
     std::uint64_t SweepsRun() const { return sweepsRun_; }
 
 private:
+    void Intercepted(const Interception& interception);
+
     GuardPlatform platform_;
-    GuardWindow window_;
+    platform::Timer& tmr_;
     std::string programFolder_;
-    std::function<void()> onDefinitionsMissing_;
-    GuardView& view_;
+    Blocklist blocklist_;
+    bool definitionsLoaded_ = false;
     std::int32_t attemptCount_ = 0;
+    std::vector<InterceptionObserver*> observers_;
     ConnectionSweep sweep_;
     std::uint64_t sweepsRun_ = 0;
 };

@@ -1,35 +1,22 @@
 #include "guard/read_definitions.h"
 
+#include <optional>
+#include <utility>
+
 namespace vantorel {
 
 std::string DefinitionsPath(const std::string& programFolder) { return programFolder + "\\" + kDefinitionsFileName; }
 
-bool DefinitionsUsable(const std::string& path, platform::Files& files) {
+DefinitionsRead ReadDefinitionsFile(const std::string& path, platform::Files& files, std::string& text) {
     std::optional<std::uint64_t> size = files.ReadableSize(path);
-    return size && *size <= kMaxDefinitionsBytes;
-}
-
-std::optional<std::string> ReadDefinitions(const std::string& path, platform::Files& files,
-                                           const std::function<void()>& onMissing) {
-    if (!DefinitionsUsable(path, files)) {
-        if (onMissing) onMissing();
-        if (!DefinitionsUsable(path, files)) return std::nullopt;
+    std::string content;
+    // A file that grew past the limit since its size was asked is not kept either.
+    if (!size || *size > kMaxDefinitionsBytes || !files.ReadAll(path, content) ||
+        content.size() > kMaxDefinitionsBytes) {
+        return files.Exists(path) ? DefinitionsRead::Unusable : DefinitionsRead::Missing;
     }
-    std::string text;
-    // A file that grew past the limit since it was looked at is not kept either.
-    if (!files.ReadAll(path, text) || text.size() > kMaxDefinitionsBytes) return std::nullopt;
-    return text;
-}
-
-bool LoadDefinitions(const std::string& path, platform::Files& files, const std::function<void()>& onMissing,
-                     DefinitionList& list) {
-    std::optional<std::string> text = ReadDefinitions(path, files, onMissing);
-    if (!text) {
-        list = DefinitionList();
-        return false;
-    }
-    list = DefinitionList::FromText(*text);
-    return true;
+    text = std::move(content);
+    return DefinitionsRead::Read;
 }
 
 }  // namespace vantorel

@@ -1,22 +1,24 @@
-// The system's table of IPv4 TCP connections, as the IP Helper calls see it: fetch the table into a
-// caller's buffer, and hand one row back with a new state to ask for its teardown.
+// The system's table of IPv4 TCP connections: the rows as values, each with the process that owns
+// it where the system names one, and the teardown of one row. Buffer sizing and retries are the
+// implementation's business.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vantorel::platform {
 
-// One row of the table: five 32-bit fields in this order. Addresses are in network byte order (so
-// read on a little-endian machine, 1.2.3.4 is 0x04030201); ports are in network order in the low
-// 16 bits. The state uses the system's numbering.
-struct TcpRow {
-    std::uint32_t state;
-    std::uint32_t localAddr;
-    std::uint32_t localPort;
-    std::uint32_t remoteAddr;
-    std::uint32_t remotePort;
+// One connection. Addresses are in network byte order (so read on a little-endian machine, 1.2.3.4
+// is 0x04030201); ports are in network order in the low 16 bits. The state uses the Windows
+// numbering.
+struct TcpConnection {
+    std::uint32_t state = 0;
+    std::uint32_t localAddr = 0;
+    std::uint32_t localPort = 0;
+    std::uint32_t remoteAddr = 0;
+    std::uint32_t remotePort = 0;
+    std::uint32_t owningPid = 0;  // 0 when the system names no owner
 };
-static_assert(sizeof(TcpRow) == 20);
 
 inline constexpr std::uint32_t kTcpStateClosed = 1;
 inline constexpr std::uint32_t kTcpStateListen = 2;
@@ -29,14 +31,11 @@ inline constexpr std::uint32_t kTcpStateCloseWait = 8;
 inline constexpr std::uint32_t kTcpStateClosing = 9;
 inline constexpr std::uint32_t kTcpStateLastAck = 10;
 inline constexpr std::uint32_t kTcpStateTimeWait = 11;
-inline constexpr std::uint32_t kTcpStateDeleteTcb = 12;  // handed to SetTcpEntry: tear the connection down
+inline constexpr std::uint32_t kTcpStateDeleteTcb = 12;  // a connection being torn down
 
 // Results of the calls, with the system's codes.
 inline constexpr std::uint32_t kNoError = 0;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
-
-// Bytes of a table with room for `rows` rows: the 32-bit entry count, then the rows.
-inline constexpr std::uint32_t TcpTableBytes(std::uint32_t rows) { return 4 + rows * sizeof(TcpRow); }
 
 class ConnectionTable {
 public:
@@ -45,14 +44,14 @@ public:
     ConnectionTable& operator=(const ConnectionTable&) = delete;
     virtual ~ConnectionTable() = default;
 
-    // GetTcpTable: fills the `size` bytes at `table` (4-byte aligned) with the entry count and the
-    // rows, in the system's order unless `order` asks for a sorted table. Returns kNoError, or
-    // kErrorInsufficientBuffer with `size` set to the bytes the table needs now, or another error.
-    virtual std::uint32_t GetTcpTable(void* table, std::uint32_t& size, bool order) = 0;
+    // Reads the whole table into `rows` (its former content replaced, its capacity kept for the
+    // next fetch), in the system's order. Returns kNoError, or the system's error with `rows`
+    // empty.
+    virtual std::uint32_t Fetch(std::vector<TcpConnection>& rows) = 0;
 
-    // SetTcpEntry: `row` as fetched with its state set to kTcpStateDeleteTcb asks the system to tear
-    // the connection down. Returns kNoError when the system accepted the request.
-    virtual std::uint32_t SetTcpEntry(const TcpRow& row) = 0;
+    // Asks the system to tear the connection of `row` (as fetched) down. Returns kNoError when the
+    // system accepted the request.
+    virtual std::uint32_t TearDown(const TcpConnection& row) = 0;
 };
 
 }  // namespace vantorel::platform

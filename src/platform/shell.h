@@ -1,5 +1,4 @@
-// What the main window asks of the shell and of the program around it: opening a document or web
-// page, message boxes, the options window and the end of the program.
+// What the main window asks of the shell: opening a document or web page, and message boxes.
 #pragma once
 
 #include <cstdint>
@@ -28,22 +27,6 @@ public:
     // A modal message box owned by `owner`; returns when the user has dismissed it.
     virtual void ShowMessage(WindowHandle owner, const std::string& text, const std::string& title,
                              std::uint32_t style) = 0;
-};
-
-// The program around the main window.
-class Application {
-public:
-    Application() = default;
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
-    virtual ~Application() = default;
-
-    // Loads the options window with frame `frameIndex` visible (0 options, 1 updates, which also
-    // gets the caption "Updates") and shows it modally owned by `owner`; returns when it has closed.
-    virtual void ShowOptionsModal(WindowHandle owner, int frameIndex) = 0;
-
-    // Ends the program: every window closes and the process exits.
-    virtual void EndProgram() = 0;
 };
 
 }  // namespace vantorel::platform

@@ -1,8 +1,7 @@
 // The real sweep against real loopback connections through the Linux connection table, in a private
-// network namespace: a listed peer is aborted and counted once (the count stored, shown and wrapping
-// past its largest value), unlisted ones keep working, a table beyond the first buffer is swept whole
-// in a buffer kept for later sweeps, and a refused teardown counts nothing. Needs root; without it
-// every test here skips and says why.
+// network namespace: a listed peer is aborted and reported once (its addresses as the table gave
+// them), unlisted ones keep working, a table of thousands of rows is swept whole, and a refused
+// teardown reports nothing. Needs root; without it every test here skips and says why.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,9 +12,7 @@
 #include <memory>
 #include <tuple>
 
-#include "fakes/fake_guard_platform.h"
 #include "fakes/fake_message_pump.h"
-#include "fakes/fake_registry.h"
 #include "guard/sweep.h"
 #include "linux/loopback.h"
 #include "platform/linux/connection_table_linux.h"
@@ -39,20 +36,18 @@ protected:
                          << "); the sweep would touch other people's connections";
         table_ = std::make_unique<LinuxConnectionTable>();
         ASSERT_TRUE(table_->Ok());
-        sweep_ = std::make_unique<ConnectionSweep>(SweepServices{*table_, pump_, registry_, view_}, list_, count_);
+        sweep_ = std::make_unique<ConnectionSweep>(*table_, pump_, list_,
+                                                   [this](const Interception& i) { seen_.push_back(i); });
     }
 
     std::unique_ptr<LinuxConnectionTable> table_;
     FakePump pump_;
-    FakeRegistry registry_;
-    FakeGuardView view_;
-    DefinitionList list_ =
-        DefinitionList::FromText(std::to_string(static_cast<std::int32_t>(AddressField("127.0.0.200"))));
-    std::int32_t count_ = 0;
+    Blocklist list_{DefinitionList::FromText(std::to_string(static_cast<std::int32_t>(AddressField("127.0.0.200"))))};
+    std::vector<Interception> seen_;
     std::unique_ptr<ConnectionSweep> sweep_;
 };
 
-TEST_F(RealTeardown, AListedPeerInATableBeyondTheFirstBufferIsAbortedAndCountedOnce) {
+TEST_F(RealTeardown, AListedPeerAmongThousandsOfRowsIsAbortedAndReportedOnce) {
     ASSERT_TRUE(AllowOpenFiles(8192));
     Listener unlisted = Listen("127.0.0.3");
     Listener listed = Listen("127.0.0.200");
@@ -64,19 +59,18 @@ TEST_F(RealTeardown, AListedPeerInATableBeyondTheFirstBufferIsAbortedAndCountedO
     Connection toListed = Connect(listed);
     ASSERT_TRUE(toListed.server);
 
-    count_ = INT32_MAX;  // the count wraps past the largest value
     sweep_->SweepConnections();
     const SweepResult& last = sweep_->LastSweep();
-    EXPECT_EQ(std::make_tuple(last.rows, last.fetchCalls, last.requested, last.intercepted),
-              std::make_tuple(2u + 2 * 1201, 2, 1u, 1u));
-    EXPECT_EQ(view_.shown, (std::vector<std::int32_t>{INT32_MIN}));
-    EXPECT_EQ(StoredSetting(registry_, platform::kHkeyCurrentUser, "Attempts"), "-2147483648");
+    EXPECT_EQ(std::make_tuple(last.rows, last.requested, last.intercepted), std::make_tuple(2u + 2 * 1201, 1u, 1u));
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(std::make_tuple(seen_[0].remoteAddr, seen_[0].localAddr, seen_[0].list),
+              std::make_tuple(AddressField("127.0.0.200"), AddressField("127.0.0.1"), std::string("sw2.def")));
     EXPECT_EQ(ReadError(toListed.client.get()), ECONNABORTED) << "the listed connection was aborted";
     EXPECT_EQ(ReadError(background.back().client.get()), EAGAIN) << "an unlisted connection is still open";
 
-    // The aborted socket is gone from the table: a later sweep, in the buffer it kept, counts nothing more.
+    // The aborted socket is gone from the table: a later sweep asks for nothing more.
     sweep_->SweepConnections();
-    EXPECT_EQ(std::make_tuple(last.fetchCalls, last.requested, count_), std::make_tuple(1, 0u, INT32_MIN));
+    EXPECT_EQ(std::make_tuple(last.requested, seen_.size()), std::make_tuple(0u, std::size_t{1}));
 }
 
 TEST_F(RealTeardown, WithoutTheRightToTearDownNothingIsCounted) {
@@ -91,14 +85,13 @@ TEST_F(RealTeardown, WithoutTheRightToTearDownNothingIsCounted) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setuid(65534) != 0) ::_exit(10);
-        count_ = 5;
         for (int i = 0; i < 3; ++i) sweep_->SweepConnections();
-        ::_exit(sweep_->LastSweep().requested != 1 ? 11 : count_ != 5 ? 12 : !view_.shown.empty() ? 13 : 0);
+        ::_exit(sweep_->LastSweep().requested != 1 ? 11 : !seen_.empty() ? 12 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid failed, 11 no request, 12 counted, 13 shown";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid failed, 11 no request, 12 reported";
     EXPECT_EQ(ReadError(connection.client.get()), EAGAIN) << "the connection is untouched";
 }
 

@@ -173,19 +173,17 @@ TEST_F(WinInetDownload, TrustedCertificateDeliversAndUntrustedIsRefused) {
     EXPECT_EQ(ReadFile(dest_), Pattern(5000));
 }
 
-// A definitions file that is there but cannot be used is asked for like a missing one: a file locked
-// without read sharing, a file over the size limit.
-TEST_F(WinInetDownload, ADefinitionsFileThatCannotBeUsedIsAskedForLikeAMissingOne) {
+// A definitions file that is there but cannot be used is told apart from a missing one and leaves
+// nothing read: a file locked without read sharing, a file over the size limit.
+TEST_F(WinInetDownload, ADefinitionsFileThatCannotBeUsedIsToldApartFromAMissingOne) {
     win32::Win32Files files;
     auto attempt = [&](const char* what) {
-        int missing = 0;
-        DefinitionList list = DefinitionList::FromText("67305985");
-        EXPECT_FALSE(LoadDefinitions(
-            dest_, files, [&] { ++missing; }, list))
-            << what;
-        EXPECT_EQ(missing, 1) << what;
-        EXPECT_EQ(list.size(), 0u) << what;
+        std::string text = "as before";
+        EXPECT_EQ(ReadDefinitionsFile(dest_, files, text), DefinitionsRead::Unusable) << what;
+        EXPECT_EQ(text, "as before") << what;
     };
+    std::string text;
+    EXPECT_EQ(ReadDefinitionsFile(dest_ + ".none", files, text), DefinitionsRead::Missing);
     std::ofstream(dest_, std::ios::binary) << "67305985";  // held open by another program that shares no reading
     HANDLE locked = ::CreateFileA(dest_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);

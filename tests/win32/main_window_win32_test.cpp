@@ -1,7 +1,7 @@
 // FrmMain's Win32 window under Wine on a virtual display, with the program's own resources linked
-// in: what the window logic asks of the real window (the status light as its icon, Alt+O through
-// the sweep's pump, the session's end), the sweep's yield, the tray routines against Wine's shell,
-// the layout in twips at each DPI and the tab order. Start-up, the switch, clicks, hiding in the
+// in and the program's own wiring (`Program`) on it: what the window logic asks of the real window
+// (the status light as its icon, Alt+O through the sweep's pump, the session's end), the sweep's
+// yield, the tray routines against Wine's shell, the layout in twips at each DPI and the tab order. Start-up, the switch, clicks, hiding in the
 // tray and back, closing and the layout of the real program at 150 % are proved in tests/e2e/.
 #include <windows.h>
 
@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/program.h"
+#include "platform/win32/connection_table_win32.h"
+#include "platform/win32/files_win32.h"
+#include "platform/win32/registry_win32.h"
 #include "guard/attempts.h"
 #include "platform/win32/shell_win32.h"
 #include "ui/main/frm_main.h"
@@ -37,17 +41,21 @@ TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRea
     MSG stale;  // windows of earlier tests on this thread posted their quit message when destroyed
     while (::PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {}
     win32::MainWindow window;
-    NotingNotifyArea tray;
-    int closes = 0, ticks = 0;
-    win32::MainWindowHandlers handlers;
-    handlers.timerTick = [&] { ++ticks; };
-    handlers.close = [&] {
-        ++closes;
-        window.Destroy();
-    };
-    handlers.taskbarCreated = [&] { AddTrayIcon(tray, window, window.Icon(), window.Caption(), kTrayCallbackMessage); };
-    ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr), handlers)) << "no display? error " << ::GetLastError();
+    ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr))) << "no display? error " << ::GetLastError();
     HWND hwnd = window.hwnd();
+    // The program's own handlers on the window, around a tray that notes what it is asked.
+    NotingNotifyArea tray;
+    win32::Win32Registry registry;
+    win32::Win32Files files;
+    win32::Win32ConnectionTable table;
+    win32::Win32WindowManager windows;
+    win32::Win32MessagePump pump;
+    win32::Win32Instance instance;
+    win32::Win32Shell shell;
+    std::string said;
+    win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell}, window,
+                           "C:\\nowhere", [&](const std::string& text) { said += text; });
+    window.SetCaption(StatusText(7, CountForm::BlankBeforeSign));
 
     // The light the window logic sets is the window's real icon, big and small.
     window.SetIcon(window.Lights(kLightBright));
@@ -55,7 +63,7 @@ TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRea
     EXPECT_NE(::SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
 
     // The tray routines against Wine's shell; a restarted taskbar announces itself with the
-    // registered message, and the icon is added again.
+    // registered message, and the program adds its icon again with the caption as its tip.
     AddTrayIcon(tray, window, window.Icon(), StatusText(0, CountForm::BlankBeforeSign), kTrayCallbackMessage);
     ModifyTrayIcon(tray, window, std::string(100, 'x'), kTrayCallbackMessage);
     RemoveTrayIcon(tray, window);
@@ -63,32 +71,38 @@ TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRea
     RemoveTrayIcon(tray, window);
     EXPECT_EQ(tray.calls,
               (std::vector<std::string>{"0 ok Vantorel -  0 attempts intercepted", "1 ok " + std::string(63, 'x'),
-                                        "2 ok ", "0 ok " + window.Caption(), "2 ok "}))
+                                        "2 ok ", "0 ok Vantorel -  7 attempts intercepted", "2 ok "}))
         << "the tip handed to the shell fits its 64-byte field";
 
     // Alt+O that the yield of a sweep lets through is handled as the main loop handles it.
     int options = 0;
     window.BtnO(kBtnOptions).Click = [&] { ++options; };
     ::PostMessageA(window.BtnO(kBtnTray).hwnd(), WM_SYSCHAR, 'o', 1 << 29);
-    win32::Win32MessagePump pump;
     EXPECT_TRUE(pump.PumpMessages());
     EXPECT_EQ(options, 1) << "Alt+O presses \"&Options\"";
 
-    // A loop that only yields, as a long sweep does: the timer's ticks still arrive.
+    // A loop that only yields, as a long sweep does: the status timer's ticks still arrive, each
+    // showing the light in the tray.
+    tray.calls.clear();
     window.Timer().SetInterval(20);
     window.Timer().SetEnabled(true);
     DWORD until = ::GetTickCount() + 3000;
-    while (ticks < 3 && ::GetTickCount() < until) ASSERT_TRUE(pump.YieldToMessages());
-    EXPECT_GE(ticks, 3);
+    while (tray.calls.size() < 3 && ::GetTickCount() < until) ASSERT_TRUE(pump.YieldToMessages());
+    ASSERT_GE(tray.calls.size(), 3u);
+    EXPECT_EQ(tray.calls[0].substr(0, 2), "1 ");
     window.Timer().SetEnabled(false);
 
     // Logging off or shutting down closes the window as "&Exit" does, once the session really ends.
     EXPECT_EQ(::SendMessageA(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE) << "the session may end";
     ::SendMessageA(hwnd, WM_ENDSESSION, FALSE, 0);  // it did not end after all
-    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(program.form().Unloaded());
     ::SendMessageA(hwnd, WM_ENDSESSION, TRUE, 0);
-    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(program.form().Unloaded());
     EXPECT_EQ(window.hwnd(), nullptr);
+    EXPECT_EQ(said.substr(0, said.find("Light: dark bulb")),
+              "Caption: Vantorel -  7 attempts intercepted\nLight: bright bulb\n")
+        << "the status ticks report what changed";
+    EXPECT_EQ(said.substr(said.size() - 9), "Unloaded\n") << said;
     // The quit request the window's end posts ends a sweep's yield and is kept for the main loop.
     bool going = true;
     for (until = ::GetTickCount() + 3000; going && ::GetTickCount() < until;) going = pump.YieldToMessages();

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <numeric>
-#include <tuple>
 
 namespace vantorel::linux_platform {
 
@@ -49,7 +47,7 @@ bool SendRequest(int fd, const Request& request) {
     }
 }
 
-bool SameTuple(const inet_diag_sockid& id, const platform::TcpRow& row) {
+bool SameTuple(const inet_diag_sockid& id, const platform::TcpConnection& row) {
     return id.idiag_src[0] == row.localAddr && id.idiag_dst[0] == row.remoteAddr && id.idiag_sport == row.localPort &&
            id.idiag_dport == row.remotePort;
 }
@@ -81,8 +79,8 @@ std::uint32_t LinuxConnectionTable::WindowsState(std::uint8_t linuxState) {
     }
 }
 
-bool LinuxConnectionTable::Dump() {
-    rows_.clear();
+bool LinuxConnectionTable::Dump(std::vector<platform::TcpConnection>& rows) {
+    rows.clear();
     ids_.clear();
     if (fd_ < 0) return false;
     std::uint32_t sequence = ++sequence_;
@@ -105,47 +103,23 @@ bool LinuxConnectionTable::Dump() {
             const auto* message = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
             if (message->idiag_family != AF_INET) continue;
             const inet_diag_sockid& id = message->id;
-            rows_.push_back(platform::TcpRow{WindowsState(message->idiag_state), id.idiag_src[0], id.idiag_sport,
-                                             id.idiag_dst[0], id.idiag_dport});
+            rows.push_back(platform::TcpConnection{WindowsState(message->idiag_state), id.idiag_src[0],
+                                                   id.idiag_sport, id.idiag_dst[0], id.idiag_dport, 0});
             ids_.push_back(id);
         }
     }
 }
 
-std::uint32_t LinuxConnectionTable::GetTcpTable(void* table, std::uint32_t& size, bool order) {
+std::uint32_t LinuxConnectionTable::Fetch(std::vector<platform::TcpConnection>& rows) {
     constexpr std::uint32_t kGenFailure = 31;
-    if (table == nullptr && size != 0) return 87;
-    if (!Dump()) return kGenFailure;
-    auto count = static_cast<std::uint32_t>(rows_.size());
-    std::uint32_t needed = platform::TcpTableBytes(count);
-    if (size < needed) {
-        size = needed;
-        return platform::kErrorInsufficientBuffer;
-    }
-    auto* out = static_cast<unsigned char*>(table);
-    std::memcpy(out, &count, 4);
-    if (!order) {
-        if (count != 0) std::memcpy(out + 4, rows_.data(), count * sizeof(platform::TcpRow));
-        return platform::kNoError;
-    }
-    // Sorted as the system sorts: local address and port, then remote address and port, each as
-    // the numbers they are in network order.
-    order_.resize(count);
-    std::iota(order_.begin(), order_.end(), 0u);
-    auto key = [this](std::uint32_t i) {
-        const platform::TcpRow& r = rows_[i];
-        return std::make_tuple(ntohl(r.localAddr), ntohs(static_cast<std::uint16_t>(r.localPort)), ntohl(r.remoteAddr),
-                               ntohs(static_cast<std::uint16_t>(r.remotePort)));
-    };
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
-    for (std::uint32_t i = 0; i < count; ++i)
-        std::memcpy(out + 4 + i * sizeof(platform::TcpRow), &rows_[order_[i]], sizeof(platform::TcpRow));
-    return platform::kNoError;
+    if (Dump(rows)) return platform::kNoError;
+    rows.clear();
+    ids_.clear();
+    return kGenFailure;
 }
 
-std::uint32_t LinuxConnectionTable::SetTcpEntry(const platform::TcpRow& row) {
-    constexpr std::uint32_t kAccessDenied = 5, kGenFailure = 31, kInvalidParameter = 87, kNotFound = 1168;
-    if (row.state != platform::kTcpStateDeleteTcb) return kInvalidParameter;
+std::uint32_t LinuxConnectionTable::TearDown(const platform::TcpConnection& row) {
+    constexpr std::uint32_t kAccessDenied = 5, kGenFailure = 31, kNotFound = 1168;
     if (fd_ < 0) return kGenFailure;
 
     Request request = MakeRequest(SOCK_DESTROY, NLM_F_REQUEST | NLM_F_ACK, ++sequence_);

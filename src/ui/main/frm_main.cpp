@@ -13,11 +13,41 @@ FrmMain::FrmMain(FrmMainPlatform platform, FrmMainControls controls, std::string
     : platform_(platform),
       controls_(controls),
       programFolder_(std::move(programFolder)),
-      guard_(platform.guard, GuardWindow{controls.frmMain, controls.btnOnOff, controls.tmr, controls.timer}, *this,
-             programFolder_, [this] { DefinitionsMissing(); }) {
+      guard_(platform.guard, controls.tmr, programFolder_) {
+    guard_.AddObserver(*this);
     for (int i = 0; i < static_cast<int>(controls_.btnO.size()); ++i) {
         if (controls_.btnO[i] != nullptr) controls_.btnO[i]->Click = [this, i] { BtnOClick(i); };
     }
+}
+
+void FrmMain::Load() {
+    guard_.ClaimInstance();
+
+    platform::Window& frm = controls_.frmMain;
+    frm.Move((platform_.windows.ScreenWidth() - frm.Width()) / 2,
+             (platform_.windows.ScreenHeight() - frm.Height()) / 2);
+    if (ReadIntSetting(platform_.guard.registry, platform::kHkeyLocalMachine, kTrayValue, 0) == 0)
+        frm.SetVisible(true);
+
+    controls_.btnOnOff.SetValue(guard_.StoredOn());
+
+    DefinitionsRead read = guard_.LoadDefinitions();
+    if (read != DefinitionsRead::Read) DefinitionsMissing(read);
+
+    CountLoaded(guard_.LoadCount());
+    Toggle();
+
+    controls_.timer.SetInterval(kTimerInterval);
+    controls_.timer.SetEnabled(true);
+}
+
+void FrmMain::Toggle() {
+    bool on = controls_.btnOnOff.Value();
+    std::uint32_t colour = on ? kOnColour : kOffColour;
+    controls_.btnOnOff.SetBackColor(colour);
+    controls_.btnOnOff.SetBackOver(colour);
+    controls_.btnOnOff.SetCaption(on ? "ON" : "OFF");
+    guard_.SetOn(on);
 }
 
 std::string FrmMain::HelpAddress() const { return ServerAddress(platform_.guard.registry) + kHelpPage; }
@@ -30,8 +60,8 @@ void FrmMain::BtnOClick(int index) {
         case kBtnHelp:
             platform_.shell.Execute(frm.Handle(), "open", HelpAddress(), "", "", platform::kSwShowNormal);
             break;
-        case kBtnUpdates: platform_.application.ShowOptionsModal(frm.Handle(), 1); break;
-        case kBtnOptions: platform_.application.ShowOptionsModal(frm.Handle(), 0); break;
+        case kBtnUpdates: platform_.host.ShowOptionsModal(frm.Handle(), 1); break;
+        case kBtnOptions: platform_.host.ShowOptionsModal(frm.Handle(), 0); break;
         default: break;
     }
 }
@@ -58,14 +88,14 @@ void FrmMain::CountLoaded(std::int32_t count) {
     AddTrayIcon(platform_.tray, frm, frm.Icon(), status, kTrayCallbackMessage);
 }
 
-void FrmMain::CountIntercepted(std::int32_t count) {
+void FrmMain::Intercepted(const Interception&, std::int32_t count) {
     std::string status = StatusText(count, CountForm::Plain);
     controls_.frmMain.SetCaption(status);
     ModifyTrayIcon(platform_.tray, controls_.frmMain, status, kTrayCallbackMessage);
 }
 
 void FrmMain::MouseMove(std::uint32_t code) {
-    TrayMouseNotification(controls_.frmMain, platform_.guard.windows, platform_.guard.pump, code);
+    TrayMouseNotification(controls_.frmMain, platform_.windows, platform_.guard.pump, code);
 }
 
 void FrmMain::TaskbarCreated() {
@@ -79,10 +109,10 @@ void FrmMain::Resize() {
         AddTrayIcon(platform_.tray, frm, frm.Icon(), kTrayTipMinimised, kTrayCallbackMessage);
         // BringToFront shows the window it raises (SWP_SHOWWINDOW), so the window is hidden after
         // it: minimising must end with the window in the tray, not back on the taskbar.
-        BringToFront(platform_.guard.windows, platform_.guard.pump, frm.Handle());
+        BringToFront(platform_.windows, platform_.guard.pump, frm.Handle());
         frm.SetVisible(false);
     }
-    platform_.guard.windows.DeleteSystemMenuCommand(frm.Handle(), platform::kScSize);
+    platform_.windows.DeleteSystemMenuCommand(frm.Handle(), platform::kScSize);
 }
 
 void FrmMain::Unload() {
@@ -90,21 +120,22 @@ void FrmMain::Unload() {
     unloaded_ = true;
     RemoveTrayIcon(platform_.tray, controls_.frmMain);
     guard_.Unload();
-    platform_.application.EndProgram();
+    controls_.timer.SetEnabled(false);
+    platform_.host.EndProgram();
 }
 
-void FrmMain::DefinitionsMissing() {
+void FrmMain::DefinitionsMissing(DefinitionsRead read) {
     platform::WindowHandle owner = controls_.frmMain.Handle();
-    const std::string path = DefinitionsPath(programFolder_);
     std::string text = kDefinitionsErrorText + ServerAddress(platform_.guard.registry) + "/";
-    if (platform_.guard.files.Exists(path)) text += std::string("\n\n") + kUnreadableDefinitionsText;
+    if (read == DefinitionsRead::Unusable) text += std::string("\n\n") + kUnreadableDefinitionsText;
     platform_.shell.ShowMessage(owner, text, kDefinitionsErrorTitle, platform::kMbOk | platform::kMbIconStop);
-    platform_.application.ShowOptionsModal(owner, 1);
-    if (!DefinitionsUsable(path, platform_.guard.files)) {
-        platform_.shell.ShowMessage(owner,
-                                    platform_.guard.files.Exists(path) ? kStillUnreadableText : kNoDefinitionsText,
-                                    kDefinitionsErrorTitle, platform::kMbOk | platform::kMbIconExclamation);
-    }
+    platform_.host.ShowOptionsModal(owner, 1);
+    // An update installed in that window is in force already; otherwise the file is read once more.
+    if (guard_.DefinitionsLoaded()) return;
+    read = guard_.LoadDefinitions();
+    if (read == DefinitionsRead::Read) return;
+    platform_.shell.ShowMessage(owner, read == DefinitionsRead::Unusable ? kStillUnreadableText : kNoDefinitionsText,
+                                kDefinitionsErrorTitle, platform::kMbOk | platform::kMbIconExclamation);
 }
 
 }  // namespace vantorel

@@ -1,9 +1,11 @@
-// FrmMain, the main window's logic: the five buttons of the BtnO array, going to the tray when
-// minimised, the unload order, the once-a-second status light and the missing-definitions flow of
-// start-up. The guard (state, start-up order, sweeps, tray notifications) is driven from here.
+// FrmMain, the main window's logic: start-up in the stored state, the ON/OFF switch's look, the
+// five buttons of the BtnO array, going to the tray when minimised, the unload order, the
+// once-a-second status light and the missing-definitions flow of start-up. It owns the guard and
+// is one of its observers: each interception's count goes into the caption and the tray tip.
 //
 // The window's controls come in as platform widgets, so the same logic runs on the Win32 controls
-// and on fakes.
+// and on fakes; what it asks of the program around it (the options window, the program's end) comes
+// in as its host.
 #pragma once
 
 #include <array>
@@ -11,13 +13,16 @@
 #include <string>
 
 #include "guard/guard.h"
-#include "guard/guard_view.h"
+#include "guard/interception.h"
 #include "platform/shell.h"
 #include "platform/notify_area.h"
 #include "platform/widgets.h"
 
 namespace vantorel {
 
+inline constexpr std::uint32_t kTimerInterval = 1000;
+inline constexpr std::uint32_t kOnColour = 0x00FF00;   // 65280, green
+inline constexpr std::uint32_t kOffColour = 0x0000C0;  // 192, dark red
 inline constexpr const char* kHelpPage = "/vt/help.php";
 inline constexpr const char* kDefinitionsErrorTitle = "Definitions Error";
 inline constexpr const char* kDefinitionsErrorText = "Reading definitions, installation corrupted re-install at ";
@@ -38,11 +43,27 @@ enum BtnOIndex : int { kBtnTray = 0, kBtnExit = 1, kBtnHelp = 2, kBtnUpdates = 3
 // Lights indexes.
 enum LightIndex : int { kLightDark = 0, kLightBright = 1, kLightPadlock = 2 };
 
+// The program around the main window.
+class FrmMainHost {
+public:
+    FrmMainHost() = default;
+    FrmMainHost(const FrmMainHost&) = delete;
+    FrmMainHost& operator=(const FrmMainHost&) = delete;
+    virtual ~FrmMainHost() = default;
+
+    // Loads the options window with frame `frameIndex` visible (0 options, 1 updates, which also
+    // gets the caption "Updates") and shows it modally owned by `owner`; returns when it has closed.
+    virtual void ShowOptionsModal(platform::WindowHandle owner, int frameIndex) = 0;
+    // Ends the program: every window closes and the process exits.
+    virtual void EndProgram() = 0;
+};
+
 struct FrmMainPlatform {
     GuardPlatform guard;
+    platform::WindowManager& windows;
     platform::NotifyArea& tray;
     platform::Shell& shell;
-    platform::Application& application;
+    FrmMainHost& host;
 };
 
 struct FrmMainControls {
@@ -56,7 +77,7 @@ struct FrmMainControls {
     std::array<platform::IconHandle, 3> lights;  // dark bulb, lit bulb, padlock
 };
 
-class FrmMain final : private GuardView {
+class FrmMain final : private InterceptionObserver {
 public:
     // Wires the buttons' clicks to BtnOClick.
     FrmMain(FrmMainPlatform platform, FrmMainControls controls, std::string programFolder);
@@ -66,11 +87,18 @@ public:
 
     // Start-up: false when another instance runs (the caller then ends, having shown nothing).
     bool Initialize() { return guard_.Initialize(); }
-    void Load() { guard_.Load(); }
+    // The rest of start-up, in this order so that no sweep can run before the list is loaded: the
+    // instance claimed, the window placed and shown, the stored state on the switch, the
+    // definitions (or their missing flow), the stored count (shown, with the tray icon), the state
+    // applied, the status timer started.
+    void Load();
+
+    // Applies the switch's Value to its look and to the guard.
+    void Toggle();
 
     // The handlers of the window's events.
     void BtnOClick(int index);
-    void BtnOnOffClick() { guard_.BtnOnOffClick(); }
+    void BtnOnOffClick() { Toggle(); }
     void TmrTick() { guard_.TmrTick(); }
     void TimerTick();
     void Resize();
@@ -84,10 +112,11 @@ public:
     // window's own destruction after the end was asked for) do nothing.
     void Unload();
 
-    // "Definitions Error", then the updates window; when the file is still missing (or still cannot
-    // be used) after it has closed, a second message says the program carries on without definitions.
-    // A file that is there but cannot be used gets the same flow, its messages saying so.
-    void DefinitionsMissing();
+    // "Definitions Error", then the updates window; when no list is in force after it has closed
+    // (the update installed none, and the file still cannot be read), a second message says the
+    // program carries on without definitions. A file that is there but cannot be used gets the same
+    // flow, its messages saying so.
+    void DefinitionsMissing(DefinitionsRead read);
 
     // The help page's address: the web server's base address + "/vt/help.php".
     std::string HelpAddress() const;
@@ -96,9 +125,10 @@ public:
     Guard& guard() { return guard_; }
 
 private:
-    // The guard's view: the count in the caption and the tray tip.
-    void CountLoaded(std::int32_t count) override;
-    void CountIntercepted(std::int32_t count) override;
+    // Start-up read the stored count: show it and put the program's icon in the notification area.
+    void CountLoaded(std::int32_t count);
+    // A teardown was accepted: the count in the caption and the tray tip at once.
+    void Intercepted(const Interception& interception, std::int32_t count) override;
 
     FrmMainPlatform platform_;
     FrmMainControls controls_;

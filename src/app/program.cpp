@@ -1,0 +1,108 @@
+#include "app/program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "app/options_window.h"
+#include "guard/read_definitions.h"
+
+namespace vantorel::win32 {
+
+namespace {
+
+const char* LightName(const MainWindow& window) {
+    if (window.Icon() == window.Lights(kLightPadlock)) return "padlock";
+    if (window.Icon() == window.Lights(kLightBright)) return "bright bulb";
+    return "dark bulb";
+}
+
+}  // namespace
+
+void WriteStdout(const std::string& text) {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+Program::Program(ProgramPlatform platform, MainWindow& window, std::string programFolder,
+                 std::function<void(const std::string&)> write)
+    : platform_(platform),
+      window_(window),
+      programFolder_(std::move(programFolder)),
+      write_(std::move(write)),
+      form_(FrmMainPlatform{GuardPlatform{platform.registry, platform.files, platform.table, platform.pump,
+                                          platform.instance},
+                            platform.windows, platform.tray, platform.shell, *this},
+            window.Controls(), programFolder_) {
+    MainWindowHandlers handlers;
+    handlers.switchClick = [this] {
+        form_.BtnOnOffClick();
+        write_(std::string("Guard ") + (window_.BtnOnOff().Value() ? "on" : "off") + "\n");
+    };
+    handlers.tmrTick = [this] { form_.TmrTick(); };
+    handlers.timerTick = [this] {
+        form_.TimerTick();
+        Report();
+    };
+    handlers.resize = [this] {
+        form_.Resize();
+        if (!window_.Visible()) write_("Hidden in the tray\n");
+    };
+    handlers.mouseMove = [this](std::uint32_t code) { form_.MouseMove(code); };
+    handlers.taskbarCreated = [this] { form_.TaskbarCreated(); };
+    handlers.close = [this] { form_.QueryUnload(); };
+    handlers.unload = [this] {
+        form_.Unload();
+        write_("Unloaded\n");
+    };
+    window_.SetHandlers(std::move(handlers));
+}
+
+void Program::Start() {
+    auto started = std::chrono::steady_clock::now();
+    form_.Load();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    char line[512];
+    std::snprintf(line, sizeof line, "Started in %.1f ms with %zu definitions from %s; guard %s.\n", ms,
+                  form_.guard().blocklist().Definitions().size(), DefinitionsPath(programFolder_).c_str(),
+                  window_.BtnOnOff().Value() ? "on" : "off");
+    write_(line);
+    Report();
+}
+
+void Program::ShowOptionsModal(platform::WindowHandle owner, int frameIndex) {
+    write_(frameIndex == 1 ? "Options window: Updates\n" : "Options window: Options\n");
+    win32::ShowOptionsModal(reinterpret_cast<HWND>(owner), frameIndex, [this]() -> std::optional<std::size_t> {
+        if (form_.guard().LoadDefinitions() != DefinitionsRead::Read) return std::nullopt;
+        std::size_t inForce = form_.guard().blocklist().Definitions().size();
+        write_("Definitions updated: " + std::to_string(inForce) + " definitions from " +
+               DefinitionsPath(programFolder_) + " in use.\n");
+        return inForce;
+    });
+}
+
+void Program::EndProgram() {
+    window_.Destroy();
+    ::PostQuitMessage(0);
+}
+
+void Program::Report() {
+    std::string caption = window_.Caption();
+    std::string light = LightName(window_);
+    std::uint64_t sweeps = form_.guard().SweepsRun();
+    if (caption != reportedCaption_) write_("Caption: " + caption + "\n");
+    if (light != reportedLight_) write_("Light: " + light + "\n");
+    if (sweeps != sweepsReported_) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Swept the connection table %llu times; the last sweep examined %u rows.\n",
+                      static_cast<unsigned long long>(sweeps), form_.guard().Sweep().LastSweep().examined);
+        write_(line);
+    }
+    reportedCaption_ = caption;
+    reportedLight_ = light;
+    sweepsReported_ = sweeps;
+}
+
+}  // namespace vantorel::win32

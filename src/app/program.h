@@ -1,0 +1,74 @@
+// The program's wiring on Windows: one set of platform objects (made by WinMain) around the main
+// window and its logic. `Program` hands every message of the window to FrmMain, is FrmMain's host
+// (the options window, the end of the program) and writes to standard output what the program
+// shows (the definitions it read, the messages, the caption and the light whenever they change,
+// the sweeps and each switch of the guard), so a run without a screen can be followed. Tests build
+// it on the real window to run the program's own handlers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/main_window.h"
+#include "platform/connection_table.h"
+#include "platform/files.h"
+#include "platform/message_pump.h"
+#include "platform/notify_area.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "ui/main/frm_main.h"
+
+namespace vantorel::win32 {
+
+// The platform objects of one run of the program, made once by WinMain.
+struct ProgramPlatform {
+    platform::Registry& registry;
+    platform::Files& files;
+    platform::ConnectionTable& table;
+    platform::WindowManager& windows;
+    platform::MessagePump& pump;
+    platform::Instance& instance;
+    platform::NotifyArea& tray;
+    platform::Shell& shell;
+};
+
+// Writes `text` to standard output when there is one.
+void WriteStdout(const std::string& text);
+
+class Program final : public FrmMainHost {
+public:
+    // `window` has been created; `write` takes what the program reports (standard output in the
+    // product).
+    Program(ProgramPlatform platform, MainWindow& window, std::string programFolder,
+            std::function<void(const std::string&)> write = WriteStdout);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Start-up (once WinMain has found no other instance running): the window comes up in the
+    // stored state.
+    void Start();
+
+    FrmMain& form() { return form_; }
+
+    // FrmMainHost.
+    void ShowOptionsModal(platform::WindowHandle owner, int frameIndex) override;
+    void EndProgram() override;
+
+private:
+    // What changed since the last report: caption, light, sweeps.
+    void Report();
+
+    ProgramPlatform platform_;
+    MainWindow& window_;
+    std::string programFolder_;
+    std::function<void(const std::string&)> write_;
+    FrmMain form_;
+    std::string reportedCaption_, reportedLight_;
+    std::uint64_t sweepsReported_ = 0;
+};
+
+}  // namespace vantorel::win32
