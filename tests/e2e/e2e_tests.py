@@ -27,6 +27,15 @@ def scripted():
         return "http://127.0.0.1:" + f.read().strip()
 
 
+def scripted_requests():
+    """The paths the scriptable server has been asked for, in order, each as it arrived."""
+    try:
+        with open(os.path.join(os.path.dirname(os.environ["VANTOREL_HTTP_PORT_FILE"]), "requests.log")) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
 def setUpModule():
     global SESSION
     SESSION = harness.Session(BUILD)
@@ -207,8 +216,12 @@ class Journeys(unittest.TestCase):
                               ("/do/trickle/sw2.def", "&Close"), ("/do/endless/sw2.def", "main")):
             SESSION.reg_add(HKLM_KEY, "Server", scripted() + (server or ""))
             self.start()
+            asked = len(scripted_requests())
             main, updates = self.open_updates(check=server is not None)
-            time.sleep(1.5)  # the request or the body is under way
+            if server:  # the misbehaving request has reached the server: the check is stalled in it
+                stalled = server + "/vt/" + server.rsplit("/", 1)[1]
+                self.assertTrue(wait_for(lambda: stalled in scripted_requests()[asked:], 10), scripted_requests())
+            time.sleep(0.5)  # and a moment in it
             self.assertFalse(SESSION.find(is_main).enabled, "the options window is modal")
             left = time.time()
             if leave == "&Close":

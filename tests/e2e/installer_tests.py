@@ -64,7 +64,13 @@ def tearDownModule():
 class Setup(unittest.TestCase):
     folder = property(lambda self: unix(PROGRAM_FILES))
 
-    def test_1_silent_install(self):
+    def test_install_then_upgrade_the_running_program_then_uninstall(self):
+        """One journey: each step starts where the one before left the machine."""
+        self.silent_install()
+        self.upgrade_over_the_running_program()
+        self.silent_uninstall_leaves_nothing_of_ours()
+
+    def silent_install(self):
         self.assertIn(b'level="requireAdministrator"', read(os.path.join(BUILD, "release", "VTSetup.exe")))
         # A program still running (its named mutex held) without a window: the setup waits for its end.
         with tempfile.TemporaryFile() as said:
@@ -89,7 +95,7 @@ class Setup(unittest.TestCase):
             "QuietUninstallString": f'"{PROGRAM_FILES}\\uninstall.exe" /S', "NoModify": 1, "NoRepair": 1})
         self.assertEqual(SESSION.reg_values(r"HKLM\SOFTWARE\Vantorel"), None, "no settings written")
 
-    def test_2_upgrade_over_the_running_program(self):
+    def upgrade_over_the_running_program(self):
         SESSION.start(PROGRAM_FILES + r"\vantorel.exe")
         self.assertTrue(wait_for(lambda: "Started" in SESSION.said(), 60), SESSION.said())
         self.assertIn(f"definitions from {PROGRAM_FILES}\\sw2.def", SESSION.said())
@@ -116,7 +122,7 @@ class Setup(unittest.TestCase):
         self.assertIn("Unloaded", SESSION.said(), "the first one ended by its own exit path")
         self.assertEqual((SESSION.reg_query(HKCU_KEY, "Attempts"), SESSION.reg_query(HKLM_KEY, "Tray")), ("42", "0"))
 
-    def test_3_silent_uninstall_leaves_nothing_of_ours(self):
+    def silent_uninstall_leaves_nothing_of_ours(self):
         self.assertIsNotNone(SESSION.find(is_main, timeout=30), "the program runs")
         task = os.path.join(BUILD, "installer-task.xml")
         write(task, TASK.encode())

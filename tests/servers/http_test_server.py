@@ -42,6 +42,9 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_GET(self):
+        if self.server.request_log:  # every request as it arrives, before any answer
+            with open(self.server.request_log, "a") as log:
+                log.write(self.path + "\n")
         parts = self.path.split("?")[0].strip("/").split("/")
         kind, args = parts[0], parts[1:]
         if kind == "do":  # an update server with one file misbehaving
@@ -99,6 +102,7 @@ def main():
         context.load_cert_chain(*options.tls)
         server.socket = context.wrap_socket(server.socket, server_side=True)
     server.daemon_threads = True
+    server.request_log = os.path.join(os.path.dirname(os.path.abspath(options.port_file)), "requests.log")
     temporary = options.port_file + ".tmp"
     with open(temporary, "w") as f:
         f.write(str(server.server_address[1]))
