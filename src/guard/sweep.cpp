@@ -21,10 +21,10 @@ void ConnectionSweep::SweepConnections() {
         if (runs_ != run) return;
         if (!carryOn) break;  // the program is quitting
         ++current_.examined;
-        const platform::TcpConnection row = rows_[i];
-        if (row.state == platform::kTcpStateDeleteTcb) continue;
-        BlockMatch match = blocklist_.Blocks(row.remoteAddr);
+        if (rows_[i].state == platform::kTcpStateDeleteTcb) continue;
+        BlockMatch match = blocklist_.Blocks(rows_[i].remoteAddr);
         if (!match) continue;
+        const platform::TcpConnection row = rows_[i];
         ++current_.requested;
         // Only a teardown the system accepted is an attempt intercepted: without the rights to tear
         // connections down, every sweep would otherwise count every listed row again.
