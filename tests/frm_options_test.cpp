@@ -26,7 +26,7 @@ constexpr const char* kQuotedExe = "\"C:\\vantorel.exe\"";
 struct OptionsRig final : UpdatesFrame {
     OptionsRig()
         : form(
-              OptionsPlatform{registry, scheduler, pump, disk, disk, inet, fd1, fd2, fd3},
+              OptionsPlatform{registry, scheduler, pump, disk, inet, fd1, fd2, fd3},
               OptionsControls{{&f[0], &f[1]}, {&box[0], &box[1], &box[2]}, &close, &update, {&l[0], &l[1]}}, *this,
               UpdateTarget{"C:\\Vantorel", {1, 0}}, "C:\\vantorel.exe", [] {},
               [this](const std::string& m) { messages.push_back(m); }) {}

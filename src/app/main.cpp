@@ -16,7 +16,7 @@
 #include "guard/attempts.h"
 #include "guard/read_definitions.h"
 #include "platform/win32/connection_table_win32.h"
-#include "platform/win32/files_win32.h"
+#include "platform/win32/file_system_win32.h"
 #include "app/main_window.h"
 #include "app/options_window.h"
 #include "platform/win32/registry_win32.h"
@@ -49,7 +49,7 @@ public:
 
 class Program final : public vantorel::platform::Application {
 public:
-    Program(vantorel::win32::MainWindow& window, vantorel::platform::Files& files) : window_(window), files_(files) {}
+    Program(vantorel::win32::MainWindow& window, vantorel::platform::FileSystem& files) : window_(window), files_(files) {}
     void ShowOptionsModal(vantorel::platform::WindowHandle owner, int frameIndex) override {
         WriteStdout(frameIndex == 1 ? "Options window: Updates\n" : "Options window: Options\n");
         vantorel::win32::ShowOptionsModal(reinterpret_cast<HWND>(owner), frameIndex, [this] { return Reload(); });
@@ -72,7 +72,7 @@ public:
 
 private:
     vantorel::win32::MainWindow& window_;
-    vantorel::platform::Files& files_;
+    vantorel::platform::FileSystem& files_;
 };
 
 const char* LightName(const vantorel::win32::MainWindow& window) {
@@ -90,7 +90,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (previous.PreviousInstance()) return 0;
 
     win32::Win32Registry registry;
-    win32::Win32Files files;
+    win32::Win32FileSystem files;
     win32::Win32ConnectionTable table;
     win32::Win32NotifyArea tray;
     win32::Win32WindowManager windows;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/files_win32.h"
+#include "platform/win32/file_system_win32.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/registry_win32.h"
 #include "settings/settings.h"
@@ -105,7 +105,7 @@ OptionsWindow::OptionsWindow(HWND owner, int frameIndex, platform::Registry& reg
     controls_.BtnUpdate = update_.get();
     controls_.L = {labels_[0].get(), labels_[1].get()};
     form_ = std::make_unique<FrmOptions>(
-        OptionsPlatform{registry, scheduler_, pump_, files_, disk_, inet_, transfer1_, transfer2_, transfer3_},
+        OptionsPlatform{registry, scheduler_, pump_, files_, inet_, transfer1_, transfer2_, transfer3_},
         controls_, *this, target, executablePath,
         [this] {
             if (live() != nullptr) ::DestroyWindow(hwnd_);

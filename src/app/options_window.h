@@ -17,7 +17,6 @@
 #include "platform/registry.h"
 #include "platform/win32/controls_win32.h"
 #include "platform/win32/file_system_win32.h"
-#include "platform/win32/files_win32.h"
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/message_window.h"
@@ -90,8 +89,7 @@ private:
     // The system under the logic; made before it and gone after it.
     Win32TaskScheduler scheduler_;
     Win32MessagePump pump_;
-    Win32FileSystem disk_;
-    Win32Files files_;
+    Win32FileSystem files_;
     WinInetTransfer inet_{pump_}, transfer1_{pump_}, transfer2_{pump_}, transfer3_{pump_};
     std::unique_ptr<FrmOptions> form_;
 };

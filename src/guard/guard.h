@@ -15,7 +15,7 @@
 #include "guard/guard_view.h"
 #include "guard/sweep.h"
 #include "platform/connection_table.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -30,7 +30,7 @@ inline constexpr const char* kMutexName = "Vantorel";
 
 struct GuardPlatform {
     platform::Registry& registry;
-    platform::Files& files;
+    platform::FileSystem& files;
     platform::ConnectionTable& table;
     platform::WindowManager& windows;
     platform::MessagePump& pump;

@@ -4,12 +4,12 @@ namespace vantorel {
 
 std::string DefinitionsPath(const std::string& programFolder) { return programFolder + "\\" + kDefinitionsFileName; }
 
-bool DefinitionsUsable(const std::string& path, platform::Files& files) {
+bool DefinitionsUsable(const std::string& path, platform::FileSystem& files) {
     std::optional<std::uint64_t> size = files.ReadableSize(path);
     return size && *size <= kMaxDefinitionsBytes;
 }
 
-std::optional<std::string> ReadDefinitions(const std::string& path, platform::Files& files,
+std::optional<std::string> ReadDefinitions(const std::string& path, platform::FileSystem& files,
                                            const std::function<void()>& onMissing) {
     if (!DefinitionsUsable(path, files)) {
         if (onMissing) onMissing();
@@ -21,7 +21,7 @@ std::optional<std::string> ReadDefinitions(const std::string& path, platform::Fi
     return text;
 }
 
-bool LoadDefinitions(const std::string& path, platform::Files& files, const std::function<void()>& onMissing,
+bool LoadDefinitions(const std::string& path, platform::FileSystem& files, const std::function<void()>& onMissing,
                      DefinitionList& list) {
     std::optional<std::string> text = ReadDefinitions(path, files, onMissing);
     if (!text) {

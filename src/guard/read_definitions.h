@@ -11,7 +11,7 @@
 #include <string>
 
 #include "guard/definitions.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace vantorel {
 
@@ -23,16 +23,16 @@ inline constexpr std::uint64_t kMaxDefinitionsBytes = 256u << 20;
 std::string DefinitionsPath(const std::string& programFolder);
 
 // True when the file is there, can be opened for reading and holds at most kMaxDefinitionsBytes.
-bool DefinitionsUsable(const std::string& path, platform::Files& files);
+bool DefinitionsUsable(const std::string& path, platform::FileSystem& files);
 
 // Reads the whole file. When it cannot be used, calls `onMissing` (if set) and tries again.
 // Returns nothing when the file still cannot be used or cannot be read.
-std::optional<std::string> ReadDefinitions(const std::string& path, platform::Files& files,
+std::optional<std::string> ReadDefinitions(const std::string& path, platform::FileSystem& files,
                                            const std::function<void()>& onMissing);
 
 // ReadDefinitions and the split into `list`. Returns false, leaving `list` empty, when there was
 // nothing to read; start-up then carries on with an empty list.
-bool LoadDefinitions(const std::string& path, platform::Files& files, const std::function<void()>& onMissing,
+bool LoadDefinitions(const std::string& path, platform::FileSystem& files, const std::function<void()>& onMissing,
                      DefinitionList& list);
 
 }  // namespace vantorel

@@ -21,7 +21,6 @@
 #include "fakes/fake_http_transfer.h"
 #include "guard/read_definitions.h"
 #include "platform/win32/file_system_win32.h"
-#include "platform/win32/files_win32.h"
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/shell_win32.h"
 
@@ -176,7 +175,7 @@ TEST_F(WinInetDownload, TrustedCertificateDeliversAndUntrustedIsRefused) {
 // A definitions file that is there but cannot be used is asked for like a missing one: a file locked
 // without read sharing, a file over the size limit.
 TEST_F(WinInetDownload, ADefinitionsFileThatCannotBeUsedIsAskedForLikeAMissingOne) {
-    win32::Win32Files files;
+    win32::Win32FileSystem files;
     auto attempt = [&](const char* what) {
         int missing = 0;
         DefinitionList list = DefinitionList::FromText("67305985");

@@ -35,9 +35,9 @@ FrmOptions::FrmOptions(OptionsPlatform platform, const OptionsControls& controls
       executablePath_(std::move(executablePath)),
       unload_(std::move(unload)),
       showMessage_(std::move(showMessage)),
-      FD1_(platform.fd1, platform.disk, platform.pump),
-      FD2_(platform.fd2, platform.disk, platform.pump),
-      FD3_(platform.fd3, platform.disk, platform.pump),
+      FD1_(platform.fd1, platform.files, platform.pump),
+      FD2_(platform.fd2, platform.files, platform.pump),
+      FD3_(platform.fd3, platform.files, platform.pump),
       check_(frame, platform.inet, platform.pump, platform.files, FD1_, FD2_, FD3_, target.programFolder,
              target.version, ServerAddress(platform.registry)) {
     for (int i = 0; i < 3; ++i)

@@ -13,7 +13,6 @@
 
 #include "download/file_downloader.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
 #include "platform/http_transfer.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
@@ -36,8 +35,7 @@ struct OptionsPlatform {
     platform::Registry& registry;
     platform::TaskScheduler& scheduler;
     platform::MessagePump& pump;
-    platform::Files& files;
-    platform::FileSystem& disk;
+    platform::FileSystem& files;
     platform::HttpTransfer& inet;  // the version texts
     platform::HttpTransfer& fd1;   // the transfers of FD1 (definitions), FD2 (setup), FD3 (defver)
     platform::HttpTransfer& fd2;

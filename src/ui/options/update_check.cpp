@@ -16,7 +16,7 @@ const char* const kTitle = "Updates";
 }  // namespace
 
 UpdateCheck::UpdateCheck(UpdatesFrame& frame, platform::HttpTransfer& transfer, platform::MessagePump& pump,
-                         platform::Files& files, FileDownloader& FD1, FileDownloader& FD2, FileDownloader& FD3,
+                         platform::FileSystem& files, FileDownloader& FD1, FileDownloader& FD2, FileDownloader& FD3,
                          std::string programFolder, ProgramVersion version, std::string server)
     : frame_(frame),
       transfer_(transfer),

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "download/file_downloader.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/http_transfer.h"
 #include "platform/message_pump.h"
 #include "platform/picture_box.h"
@@ -51,7 +51,7 @@ public:
     // definitions version file. `programFolder` has no trailing backslash; `server` is the web
     // server's address without a trailing slash.
     UpdateCheck(UpdatesFrame& frame, platform::HttpTransfer& transfer, platform::MessagePump& pump,
-                platform::Files& files, FileDownloader& FD1, FileDownloader& FD2, FileDownloader& FD3,
+                platform::FileSystem& files, FileDownloader& FD1, FileDownloader& FD2, FileDownloader& FD3,
                 std::string programFolder, ProgramVersion version, std::string server);
     ~UpdateCheck() { transfer_.StopWaitingWhen(nullptr); }
 
@@ -78,7 +78,7 @@ private:
     UpdatesFrame& frame_;
     platform::HttpTransfer& transfer_;
     platform::MessagePump& pump_;
-    platform::Files& files_;
+    platform::FileSystem& files_;
     FileDownloader& FD1_;
     FileDownloader& FD2_;
     FileDownloader& FD3_;
