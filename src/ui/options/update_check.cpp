@@ -5,7 +5,7 @@
 
 #include "download/leading_number.h"
 #include "download/open_url.h"
-#include "guard/definitions_check.h"
+#include "guard/definitions.h"
 #include "ui/options/draw_progress.h"
 
 namespace vantorel {
@@ -39,8 +39,8 @@ void UpdateCheck::ConnectEvents() {
     FD1_.CheckFile = [this](const std::string& partialPath) -> std::string {
         std::string text;
         if (!files_.ReadAll(partialPath, text)) return "The downloaded file could not be read back.";
-        std::string problem = DefinitionsListProblem(text);
-        if (problem.empty()) return std::string();
+        std::string problem;
+        if (DefinitionList::Parse(text, problem)) return std::string();
         return "The downloaded file is not a definitions list (" + problem + "). The installed definitions are kept.";
     };
     FD2_.DownloadErrors = [this](const std::string& message) {
