@@ -89,9 +89,9 @@ TEST(DefinitionList, EveryLineCountsUnsortedFilesStillMatchAndATrailingLineBreak
 TEST(DefinitionList, ParseTakesOnlyTextsWhoseEveryLineIsAKeyAndSaysWhichLineIsNot) {
     const std::pair<std::string, Pieces> accepted[] = {
         {"-939524086\r\n67305985", {"-939524086", "67305985"}},
-        {"1\n2\n", {"1", "2"}},                                    // one final line break adds no line
+        {"1\n2\n", {"1", "2"}},  // one final line break adds no line
         {"2147483647\r\n-2147483648\r\n", {"2147483647", "-2147483648"}},
-        {"007\n-0\n0042", {"007", "-0", "42"}},                    // pieces as the loader gives them
+        {"007\n-0\n0042", {"007", "-0", "42"}},  // pieces as the loader gives them
     };
     for (const auto& [text, elements] : accepted) {
         std::string problem = "untouched";

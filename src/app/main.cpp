@@ -19,8 +19,10 @@
 #include "platform/win32/file_system_win32.h"
 #include "app/main_window.h"
 #include "app/options_window.h"
+#include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/task_scheduler_win32.h"
 #include "ui/main/frm_main.h"
 
 namespace {
@@ -49,21 +51,11 @@ public:
 
 class Program final : public vantorel::platform::Application {
 public:
-    Program(vantorel::win32::MainWindow& window, vantorel::platform::FileSystem& files) : window_(window), files_(files) {}
+    Program(vantorel::win32::MainWindow& window, const vantorel::OptionsServices& options)
+        : window_(window), options_(options) {}
     void ShowOptionsModal(vantorel::platform::WindowHandle owner, int frameIndex) override {
         WriteStdout(frameIndex == 1 ? "Options window: Updates\n" : "Options window: Options\n");
-        vantorel::win32::ShowOptionsModal(reinterpret_cast<HWND>(owner), frameIndex, [this] { return Reload(); });
-    }
-    // A definitions list the update check installed is in force from the guard's next sweep.
-    std::optional<std::size_t> Reload() {
-        using namespace vantorel;
-        const std::string path = DefinitionsPath(win32::ProgramFolder());
-        DefinitionList fresh;
-        if (!LoadDefinitions(path, files_, nullptr, fresh)) return std::nullopt;
-        Definitions = std::move(fresh);
-        WriteStdout("Definitions updated: " + std::to_string(Definitions.size()) + " definitions from " + path +
-                    " in use.\n");
-        return Definitions.size();
+        vantorel::win32::ShowOptionsModal(reinterpret_cast<HWND>(owner), frameIndex, options_);
     }
     void EndProgram() override {
         window_.Destroy();
@@ -72,8 +64,17 @@ public:
 
 private:
     vantorel::win32::MainWindow& window_;
-    vantorel::platform::FileSystem& files_;
+    const vantorel::OptionsServices& options_;
 };
+
+// A definitions list the update check installed is in force from the guard's next sweep.
+std::size_t InstallDefinitions(vantorel::DefinitionList list) {
+    using namespace vantorel;
+    Definitions = std::move(list);
+    WriteStdout("Definitions updated: " + std::to_string(Definitions.size()) + " definitions from " +
+                DefinitionsPath(win32::ProgramFolder()) + " in use.\n");
+    return Definitions.size();
+}
 
 const char* LightName(const vantorel::win32::MainWindow& window) {
     if (window.Icon() == window.Lights(vantorel::kLightPadlock)) return "padlock";
@@ -95,9 +96,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::Win32NotifyArea tray;
     win32::Win32WindowManager windows;
     win32::Win32MessagePump pump;
+    win32::Win32TaskScheduler scheduler;
+    win32::WinInetTransfer inet(pump), transfer1(pump), transfer2(pump), transfer3(pump);
     ReportingShell shell;
     win32::MainWindow window;
-    Program program(window, files);
+    const OptionsServices options{
+        registry, scheduler, pump, files, inet, transfer1, transfer2, transfer3, InstallDefinitions};
+    Program program(window, options);
 
     if (!window.Create(instance)) {
         char line[128];

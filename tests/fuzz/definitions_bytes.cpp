@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const std::string line = parsed->at(i);
             const std::size_t sign = line.rfind('-', 0) == 0 ? 1 : 0;
-            if (line != pieces[i] || line.size() == sign || line.find_first_not_of("0123456789", sign) != std::string::npos)
+            if (line != pieces[i] || line.size() == sign ||
+                line.find_first_not_of("0123456789", sign) != std::string::npos)
                 std::abort();
         }
     } else if (problem.empty()) {
