@@ -23,6 +23,7 @@
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "win32/ui_input.h"
 
 namespace vantorel {
 namespace {
@@ -149,6 +150,26 @@ TEST_F(WinInetDownload, AServerThatNeverAnswersIsGivenUpAfterTheSilenceLimit) {
     EXPECT_FALSE(fd.DownloadFile(server_ + "/noanswer", dest_));
     EXPECT_LT(::GetTickCount() - started, 3000u);
     EXPECT_NE(events_.find("timed out"), std::string::npos) << events_;
+}
+
+// The program's transfers outlive each options window: a transfer whose wait for the next piece of a
+// slow body was ended by its downloader's cancel (the window closing) serves the next window's
+// downloader whole.
+TEST_F(WinInetDownload, ATransferLeftByACancelledWaitServesTheNextDownloader) {
+    win32::WinInetTransfer inet(pump_);
+    {
+        FileDownloader closing(inet, disk_, pump_);
+        win32::Ticker close(300, [&] {
+            closing.Cancel();
+            return true;
+        });
+        DWORD started = ::GetTickCount();
+        EXPECT_FALSE(closing.DownloadFile(server_ + "/slow/5000/2000/300", dest_));
+        EXPECT_LT(::GetTickCount() - started, 3000u) << "the cancel ended the wait";
+    }
+    FileDownloader next(inet, disk_, pump_);
+    EXPECT_TRUE(next.DownloadFile(server_ + "/body/5000", dest_));
+    EXPECT_EQ(ReadFile(dest_), Pattern(5000));
 }
 
 // https through the same transfer: one loopback server with a certificate signed by a test
