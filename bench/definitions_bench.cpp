@@ -5,17 +5,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "guard/definitions.h"
-#include "platform/std/files_std.h"
 
 namespace {
 
 constexpr std::size_t kKeys = 1'000'000;
+
+// The whole file as bytes (empty when it cannot be read).
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 struct Data {
     std::string path;
@@ -57,11 +63,10 @@ long ResidentBytes() {
 
 void BM_LoadDefinitions(benchmark::State& state) {
     const Data& data = TheData();
-    vantorel::platform::StdFiles files;
     std::size_t keys = 0;
     for (auto _ : state) {
         std::string text;
-        files.ReadAll(data.path, text);
+        text = ReadFile(data.path);
         vantorel::DefinitionList list = vantorel::DefinitionList::FromText(text);
         keys = list.size();
         benchmark::DoNotOptimize(list);
@@ -87,9 +92,8 @@ const std::string& JunkFile(int kind) {
 
 void BM_LoadJunk(benchmark::State& state) {
     const std::string& path = JunkFile(static_cast<int>(state.range(0)));
-    vantorel::platform::StdFiles files;
     std::string text;
-    files.ReadAll(path, text);
+    text = ReadFile(path);
     std::size_t bytes = 0;
     for (auto _ : state) {
         vantorel::DefinitionList list = vantorel::DefinitionList::FromText(text);
@@ -105,13 +109,12 @@ BENCHMARK(BM_LoadJunk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteration
 // --resident-check), so memory that other benchmarks freed cannot hide the cost: resident size
 // after loading, with the file text released, minus before.
 int ResidentCheck(const char* path, bool perFileByte) {
-    vantorel::platform::StdFiles files;
     long before = ResidentBytes();
     vantorel::DefinitionList list;
     double fileBytes = 0, peak = 0;
     {
         std::string text;
-        files.ReadAll(path, text);
+        text = ReadFile(path);
         fileBytes = static_cast<double>(text.size());
         list = vantorel::DefinitionList::FromText(text);
         peak = static_cast<double>(ResidentBytes() - before);
@@ -163,9 +166,8 @@ template <bool kBaseline>
 void BM_Lookup(benchmark::State& state) {
     const Data& data = TheData();
     static vantorel::DefinitionList list = [&] {
-        vantorel::platform::StdFiles files;
         std::string text;
-        files.ReadAll(data.path, text);
+        text = ReadFile(data.path);
         return vantorel::DefinitionList::FromText(text);
     }();
     // state.range(0): share of listed keys among the probes, in percent.

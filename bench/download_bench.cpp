@@ -65,8 +65,10 @@ public:
     private:
         CountingDisk& disk_;
     };
+    bool Exists(const std::string&) override { return true; }
     bool FileExists(const std::string&) override { return false; }
     bool FolderExists(const std::string&) override { return true; }
+    bool ReadAll(const std::string&, std::string&) override { return false; }
     bool CreateFolder(const std::string&, vantorel::platform::FileError&) override { return true; }
     std::unique_ptr<vantorel::platform::FileWriter> CreateNew(const std::string&,
                                                               vantorel::platform::FileError&) override {

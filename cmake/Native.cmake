@@ -4,7 +4,6 @@ find_package(Threads REQUIRED)
 include(GoogleTest)
 
 add_library(vantorel_native STATIC
-    src/platform/std/files_std.cpp
     src/platform/linux/connection_table_linux.cpp
 )
 target_link_libraries(vantorel_native PUBLIC vantorel_core)

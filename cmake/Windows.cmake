@@ -8,7 +8,6 @@ add_library(vantorel_win32 STATIC
     src/platform/win32/connection_table_win32.cpp
     src/platform/win32/controls_win32.cpp
     src/platform/win32/file_system_win32.cpp
-    src/platform/win32/files_win32.cpp
     src/platform/win32/http_transfer_win32.cpp
     src/platform/win32/picture_box_win32.cpp
     src/platform/win32/registry_win32.cpp

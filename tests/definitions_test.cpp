@@ -86,6 +86,40 @@ TEST(DefinitionList, EveryLineCountsUnsortedFilesStillMatchAndATrailingLineBreak
     EXPECT_EQ(FindDefinition(DefinitionList::FromText("-9\n12\n5"), "-9"), 0);
 }
 
+TEST(DefinitionList, ParseTakesOnlyTextsWhoseEveryLineIsAKeyAndSaysWhichLineIsNot) {
+    const std::pair<std::string, Pieces> accepted[] = {
+        {"-939524086\r\n67305985", {"-939524086", "67305985"}},
+        {"1\n2\n", {"1", "2"}},  // one final line break adds no line
+        {"2147483647\r\n-2147483648\r\n", {"2147483647", "-2147483648"}},
+        {"007\n-0\n0042", {"007", "-0", "42"}},  // pieces as the loader gives them
+    };
+    for (const auto& [text, elements] : accepted) {
+        std::string problem = "untouched";
+        std::optional<DefinitionList> list = DefinitionList::Parse(text, problem);
+        ASSERT_TRUE(list) << text << ": " << problem;
+        EXPECT_EQ(Elements(*list), elements) << text;
+    }
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "it is empty"},
+        {"\n", "line 1 is not an address key"},
+        {"<html>Not here</html>", "line 1 is not an address key"},
+        {"1\n\n2", "line 2 is not an address key"},
+        {"1\r2\r\n3", "line 1 is not an address key"},  // with a CR anywhere, lines end at CR LF only
+        {"1\r2\r", "line 1 is not an address key"},
+        {"5\n2147483648", "line 2 is not an address key"},
+        {"5\n-2147483649", "line 2 is not an address key"},
+        {"5\n+5", "line 2 is not an address key"},
+        {"5\n 5", "line 2 is not an address key"},  // the last line as it stands, not as the loader reads it
+        {"5\n5\x1a", "line 2 is not an address key"},
+        {"5\n5\n\n", "line 3 is not an address key"},
+    };
+    for (const auto& [text, problem] : refused) {
+        std::string said;
+        EXPECT_FALSE(DefinitionList::Parse(text, said)) << text;
+        EXPECT_EQ(said, problem) << text;
+    }
+}
+
 TEST(DefinitionList, BadInputGivesHarmlessKeys) {
     DefinitionList empty = DefinitionList::FromText("");
     EXPECT_EQ(Elements(empty), (Pieces{""}));

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_http_transfer.h"
@@ -23,17 +23,17 @@ using namespace vantorel::testing;
 constexpr const char* kQuotedExe = "\"C:\\vantorel.exe\"";
 
 // The options window's logic on fakes; it is its own updates frame, where no check runs.
-struct OptionsRig final : UpdatesFrame {
+struct OptionsRig final : UpdateView {
     OptionsRig()
         : form(
-              OptionsPlatform{registry, scheduler, pump, disk, disk, inet, fd1, fd2, fd3},
+              OptionsServices{registry, scheduler, pump, disk, inet, fd1, fd2, fd3, nullptr},
               OptionsControls{{&f[0], &f[1]}, {&box[0], &box[1], &box[2]}, &close, &update, {&l[0], &l[1]}}, *this,
               UpdateTarget{"C:\\Vantorel", {1, 0}}, "C:\\vantorel.exe", [] {},
               [this](const std::string& m) { messages.push_back(m); }) {}
     void SetBtnUpdateEnabled(bool) override {}
     void SetLCaption(int, const std::string&) override {}
     void ShowPb() override {}
-    platform::PictureBox& pb() override { std::abort(); }
+    void ShowProgress(std::int16_t) override {}
     void MsgBoxExclamation(const std::string&, const std::string&) override {}
 
     Variant Read(const std::string& key, const std::string& name) {

@@ -12,9 +12,11 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "platform/win32/connection_table_win32.h"
-#include "platform/win32/files_win32.h"
+#include "platform/win32/file_system_win32.h"
+#include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/task_scheduler_win32.h"
 
 namespace {
 
@@ -42,12 +44,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (previous.PreviousInstance()) return 0;
 
     win32::Win32Registry registry;
-    win32::Win32Files files;
+    win32::Win32FileSystem files;
     win32::Win32ConnectionTable table;
     win32::Win32NotifyArea tray;
     win32::Win32WindowManager windows;
     win32::Win32MessagePump pump;
     ReportingShell shell;
+    win32::Win32TaskScheduler scheduler;
+    win32::WinInetTransfer inet(pump), transfer1(pump), transfer2(pump), transfer3(pump);
     win32::MainWindow window;
 
     if (!window.Create(instance)) {
@@ -59,8 +63,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         return 1;
     }
 
-    win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, previous, tray, shell}, window,
-                           win32::ProgramFolder());
+    win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, previous, tray, shell,
+                                                  scheduler, inet, transfer1, transfer2, transfer3},
+                           window, win32::ProgramFolder());
     program.Start();
 
     MSG message;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/win32/files_win32.h"
+#include "platform/win32/file_system_win32.h"
 #include "platform/win32/gdi_objects.h"
-#include "platform/win32/registry_win32.h"
 #include "settings/settings.h"
+#include "ui/options/draw_progress.h"
 #include "version.h"
 
 namespace vantorel::win32 {
@@ -49,14 +49,12 @@ std::string AutostartPath() {
     return ProgramFolder() + "\\" + base + ".exe";
 }
 
-void ShowOptionsModal(HWND owner, int frameIndex, std::function<std::optional<std::size_t>()> reloadDefinitions) {
-    Win32Registry registry;
-    OptionsWindow window(owner, frameIndex, registry, AutostartPath());
-    if (window.hwnd() != nullptr) window.SetReloadDefinitions(std::move(reloadDefinitions));
+void ShowOptionsModal(HWND owner, int frameIndex, const OptionsServices& services) {
+    OptionsWindow window(owner, frameIndex, services, AutostartPath());
     window.ShowModal();
 }
 
-OptionsWindow::OptionsWindow(HWND owner, int frameIndex, platform::Registry& registry,
+OptionsWindow::OptionsWindow(HWND owner, int frameIndex, const OptionsServices& services,
                              const std::string& executablePath, const UpdateTarget& target)
     : owner_(owner) {
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
@@ -105,8 +103,7 @@ OptionsWindow::OptionsWindow(HWND owner, int frameIndex, platform::Registry& reg
     controls_.BtnUpdate = update_.get();
     controls_.L = {labels_[0].get(), labels_[1].get()};
     form_ = std::make_unique<FrmOptions>(
-        OptionsPlatform{registry, scheduler_, pump_, files_, disk_, inet_, transfer1_, transfer2_, transfer3_},
-        controls_, *this, target, executablePath,
+        services, controls_, *this, target, executablePath,
         [this] {
             if (live() != nullptr) ::DestroyWindow(hwnd_);
         },
@@ -146,6 +143,10 @@ void OptionsWindow::SetLCaption(int index, const std::string& caption) {
 
 void OptionsWindow::ShowPb() {
     if (live() != nullptr) ::ShowWindow(pbWindow_, SW_SHOW);
+}
+
+void OptionsWindow::ShowProgress(std::int16_t percent) {
+    if (live() != nullptr) DrawProgress(*pb_, percent, kProgressForeColor, kProgressBackColor);
 }
 
 void OptionsWindow::MsgBoxExclamation(const std::string& prompt, const std::string& title) {

@@ -1,42 +1,36 @@
 // The options window on Windows: the controls of FrmOptions laid out in twips, a modal loop that
 // keeps the owner's timers running, and the window procedure that hands clicks to the controls.
-// The window is the view of FrmOptions: its update check and downloaders FD1 to FD3 run on the
-// WinINet transfers made here, painting progress into the picture box pb.
+// The window is the view of FrmOptions and of its update check, painting the check's progress into
+// the picture box pb; both run on the program's platform objects, which the window borrows.
 // Closing the window while a check runs stops the check at its next step. Moved to a monitor of
 // another DPI, the window lays itself out again in twips at that DPI.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "download/file_downloader.h"
-#include "platform/registry.h"
 #include "platform/win32/controls_win32.h"
-#include "platform/win32/file_system_win32.h"
-#include "platform/win32/files_win32.h"
-#include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/message_window.h"
 #include "platform/win32/picture_box_win32.h"
 #include "platform/win32/shell_win32.h"
-#include "platform/win32/task_scheduler_win32.h"
 #include "ui/options/frm_options.h"
-#include "ui/options/update_check.h"
+#include "update/update_check.h"
+#include "update/update_view.h"
 
 namespace vantorel::win32 {
 
 // The running program's folder and version.
 UpdateTarget InstalledProgram();
 
-class OptionsWindow final : public UpdatesFrame, public MessageWindow<OptionsWindow> {
+class OptionsWindow final : public UpdateView, public MessageWindow<OptionsWindow> {
 public:
     // Creates the window (hidden) owned by `owner`, with frame `frameIndex` (0 options, 1 updates)
-    // visible; the updates frame also sets the caption "Updates". Runs the load step.
-    OptionsWindow(HWND owner, int frameIndex, platform::Registry& registry, const std::string& executablePath,
+    // visible; the updates frame also sets the caption "Updates". Runs the load step. `services`
+    // must outlive the window.
+    OptionsWindow(HWND owner, int frameIndex, const OptionsServices& services, const std::string& executablePath,
                   const UpdateTarget& target = InstalledProgram());
     ~OptionsWindow() override;
     OptionsWindow(const OptionsWindow&) = delete;
@@ -46,11 +40,6 @@ public:
     // every window, the owner's timers included, keep flowing. Returns when the window is closed.
     void ShowModal();
 
-    // Puts a newly installed definitions list in force at once (see UpdateCheck::ReloadDefinitions).
-    void SetReloadDefinitions(std::function<std::optional<std::size_t>()> reload) {
-        form_->Updates().ReloadDefinitions = std::move(reload);
-    }
-
     const OptionsControls& controls() const { return controls_; }
     Win32Button& closeButton() { return *close_; }
     Win32CheckBox& box(int index) { return *boxes_[index]; }
@@ -59,11 +48,11 @@ public:
     HWND pbWindow() const { return pbWindow_; }
     GdiPictureBox& picture() { return *pb_; }
 
-    // UpdatesFrame: what the update check does to the window.
+    // UpdateView: what the update check does to the window.
     void SetBtnUpdateEnabled(bool enabled) override;
     void SetLCaption(int index, const std::string& caption) override;
     void ShowPb() override;
-    platform::PictureBox& pb() override { return *pb_; }
+    void ShowProgress(std::int16_t percent) override;
     void MsgBoxExclamation(const std::string& prompt, const std::string& title) override;
 
 private:
@@ -87,21 +76,14 @@ private:
     std::unique_ptr<GdiPictureBox> pb_;
     OptionsControls controls_;
 
-    // The system under the logic; made before it and gone after it.
-    Win32TaskScheduler scheduler_;
-    Win32MessagePump pump_;
-    Win32FileSystem disk_;
-    Win32Files files_;
-    WinInetTransfer inet_{pump_}, transfer1_{pump_}, transfer2_{pump_}, transfer3_{pump_};
     std::unique_ptr<FrmOptions> form_;
 };
 
 // What the main window's "&Updates" and "&Options" buttons (and the missing-definitions start-up)
 // call: loads the options window on frame `frameIndex` (0 options, 1 updates), shows it modally
-// owned by `owner` and returns when it has closed. `reloadDefinitions` puts a list the update check
-// installed in force at once.
-void ShowOptionsModal(HWND owner, int frameIndex,
-                      std::function<std::optional<std::size_t>()> reloadDefinitions = nullptr);
+// owned by `owner` and returns when it has closed. The window borrows `services` (the program's
+// platform objects, and where a list the update check installed is put in force).
+void ShowOptionsModal(HWND owner, int frameIndex, const OptionsServices& services);
 
 // The path written as the autostart entry: the program's folder + "\" + base name + ".exe".
 std::string AutostartPath();

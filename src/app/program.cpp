@@ -35,7 +35,16 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
       form_(FrmMainPlatform{GuardPlatform{platform.registry, platform.files, platform.table, platform.pump,
                                           platform.instance},
                             platform.windows, platform.tray, platform.shell, *this},
-            window.Controls(), programFolder_) {
+            window.Controls(), programFolder_),
+      options_{platform.registry,
+               platform.scheduler,
+               platform.pump,
+               platform.files,
+               platform.inet,
+               platform.fd1,
+               platform.fd2,
+               platform.fd3,
+               [this](DefinitionList definitions) { return InstallDefinitions(std::move(definitions)); }} {
     MainWindowHandlers handlers;
     handlers.switchClick = [this] {
         form_.BtnOnOffClick();
@@ -74,13 +83,14 @@ void Program::Start() {
 
 void Program::ShowOptionsModal(platform::WindowHandle owner, int frameIndex) {
     write_(frameIndex == 1 ? "Options window: Updates\n" : "Options window: Options\n");
-    win32::ShowOptionsModal(reinterpret_cast<HWND>(owner), frameIndex, [this]() -> std::optional<std::size_t> {
-        if (form_.guard().LoadDefinitions() != DefinitionsRead::Read) return std::nullopt;
-        std::size_t inForce = form_.guard().blocklist().Definitions().size();
-        write_("Definitions updated: " + std::to_string(inForce) + " definitions from " +
-               DefinitionsPath(programFolder_) + " in use.\n");
-        return inForce;
-    });
+    win32::ShowOptionsModal(reinterpret_cast<HWND>(owner), frameIndex, options_);
+}
+
+std::size_t Program::InstallDefinitions(DefinitionList definitions) {
+    std::size_t inForce = form_.guard().ReplaceDefinitions(std::move(definitions));
+    write_("Definitions updated: " + std::to_string(inForce) + " definitions from " + DefinitionsPath(programFolder_) +
+           " in use.\n");
+    return inForce;
 }
 
 void Program::EndProgram() {

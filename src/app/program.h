@@ -14,26 +14,34 @@
 
 #include "app/main_window.h"
 #include "platform/connection_table.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/http_transfer.h"
 #include "platform/message_pump.h"
 #include "platform/notify_area.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/task_scheduler.h"
 #include "platform/window.h"
 #include "ui/main/frm_main.h"
+#include "ui/options/frm_options.h"
 
 namespace vantorel::win32 {
 
 // The platform objects of one run of the program, made once by WinMain.
 struct ProgramPlatform {
     platform::Registry& registry;
-    platform::Files& files;
+    platform::FileSystem& files;
     platform::ConnectionTable& table;
     platform::WindowManager& windows;
     platform::MessagePump& pump;
     platform::Instance& instance;
     platform::NotifyArea& tray;
     platform::Shell& shell;
+    platform::TaskScheduler& scheduler;
+    platform::HttpTransfer& inet;  // the version texts
+    platform::HttpTransfer& fd1;   // the transfers of the definitions, the setup program, "defver"
+    platform::HttpTransfer& fd2;
+    platform::HttpTransfer& fd3;
 };
 
 // Writes `text` to standard output when there is one.
@@ -61,12 +69,15 @@ public:
 private:
     // What changed since the last report: caption, light, sweeps.
     void Report();
+    // A list the update check installed, put in force at once.
+    std::size_t InstallDefinitions(DefinitionList definitions);
 
     ProgramPlatform platform_;
     MainWindow& window_;
     std::string programFolder_;
     std::function<void(const std::string&)> write_;
     FrmMain form_;
+    OptionsServices options_;
     std::string reportedCaption_, reportedLight_;
     std::uint64_t sweepsReported_ = 0;
 };

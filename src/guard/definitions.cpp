@@ -18,6 +18,21 @@ namespace {
 bool IsSkippedBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A decimal integer with an optional "-" that fits a signed 32-bit number; leading zeros and "-0"
+// included (looser than a canonical key).
+bool IsDecimalKey(std::string_view line) {
+    std::size_t digits = !line.empty() && line[0] == '-' ? 1 : 0;
+    if (digits == line.size()) return false;
+    const std::int64_t limit = digits == 1 ? 2147483648LL : 2147483647LL;
+    std::int64_t value = 0;
+    for (std::size_t i = digits; i < line.size(); ++i) {
+        if (!IsDigit(line[i])) return false;
+        value = value * 10 + (line[i] - '0');
+        if (value > limit) return false;
+    }
+    return true;
+}
+
 int DigitValue(char c, int base) {
     int v = -1;
     if (c >= '0' && c <= '9') v = c - '0';
@@ -260,6 +275,24 @@ DefinitionList DefinitionList::FromText(std::string_view text) {
     list.odd_.Count();
     list.BuildIndex();
     return list;
+}
+
+std::optional<DefinitionList> DefinitionList::Parse(std::string_view text, std::string& problem) {
+    if (text.empty()) {
+        problem = "it is empty";
+        return std::nullopt;
+    }
+    std::size_t line = 0, bad = 0;
+    SplitPieces(text, ChooseSeparator(text), [&](std::string_view piece, bool last) {
+        if (last && piece.empty() && line > 0) return;  // after a final line break: no line
+        ++line;
+        if (bad == 0 && !IsDecimalKey(piece)) bad = line;
+    });
+    if (bad != 0) {
+        problem = "line " + std::to_string(bad) + " is not an address key";
+        return std::nullopt;
+    }
+    return FromText(text);
 }
 
 std::string_view DefinitionList::TextAt(std::size_t position, char* buffer) const {

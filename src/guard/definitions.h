@@ -81,6 +81,14 @@ public:
     // same elements as FastSplit with ChooseSeparator.
     static DefinitionList FromText(std::string_view text);
 
+    // The strict reading of a downloaded list, before it may replace the installed one: the text
+    // split exactly as FromText splits it, refused when it is empty or when a line (the last one as
+    // it stands, before FromText normalises it; one final line break adds no line) is not a decimal
+    // integer with an optional "-" that fits a signed 32-bit number. Accepted, the list FromText
+    // builds; refused, nothing, and `problem` says what is wrong in words ("it is empty", "line 3 is
+    // not an address key").
+    static std::optional<DefinitionList> Parse(std::string_view text, std::string& problem);
+
     std::size_t size() const { return lines_; }
     bool empty() const { return lines_ == 0; }
 

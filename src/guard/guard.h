@@ -18,7 +18,7 @@
 #include "guard/read_definitions.h"
 #include "guard/sweep.h"
 #include "platform/connection_table.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -30,7 +30,7 @@ inline constexpr const char* kMutexName = "Vantorel";
 
 struct GuardPlatform {
     platform::Registry& registry;
-    platform::Files& files;
+    platform::FileSystem& files;
     platform::ConnectionTable& table;
     platform::MessagePump& pump;
     platform::Instance& instance;

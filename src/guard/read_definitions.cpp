@@ -7,7 +7,7 @@ namespace vantorel {
 
 std::string DefinitionsPath(const std::string& programFolder) { return programFolder + "\\" + kDefinitionsFileName; }
 
-DefinitionsRead ReadDefinitionsFile(const std::string& path, platform::Files& files, std::string& text) {
+DefinitionsRead ReadDefinitionsFile(const std::string& path, platform::FileSystem& files, std::string& text) {
     std::optional<std::uint64_t> size = files.ReadableSize(path);
     std::string content;
     // A file that grew past the limit since its size was asked is not kept either.

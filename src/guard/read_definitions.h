@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace vantorel {
 
@@ -22,6 +22,6 @@ enum class DefinitionsRead {
 };
 
 // Reads the whole file at `path` into `text` (left untouched unless the answer is Read).
-DefinitionsRead ReadDefinitionsFile(const std::string& path, platform::Files& files, std::string& text);
+DefinitionsRead ReadDefinitionsFile(const std::string& path, platform::FileSystem& files, std::string& text);
 
 }  // namespace vantorel

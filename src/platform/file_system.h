@@ -1,10 +1,12 @@
-// The file and disk operations of a download: folders, a file written in pieces, an atomic
-// replace, deletion and the free space of a drive. Paths are full Windows paths in the system code
-// page ("C:\Program Files\Vantorel\sw2.def").
+// The program's file and disk operations: whole-file reads of the definitions and version files,
+// and what a download does (folders, a file written in pieces, an atomic replace, deletion and the
+// free space of a drive). Paths are full Windows paths in the system code page
+// ("C:\Program Files\Vantorel\sw2.def").
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vantorel::platform {
@@ -37,8 +39,24 @@ public:
     FileSystem& operator=(const FileSystem&) = delete;
     virtual ~FileSystem() = default;
 
+    // True when `path` names an existing file or folder.
+    virtual bool Exists(const std::string& path) = 0;
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool FolderExists(const std::string& path) = 0;
+
+    // Reads the whole file as bytes into `content`. On failure returns false and leaves `content`
+    // untouched.
+    virtual bool ReadAll(const std::string& path, std::string& content) = 0;
+
+    // The size of a file that can be opened for reading; nothing when it is missing, a folder, or
+    // cannot be opened for reading (locked by another program, no permission). Reads nothing of a
+    // real file; this default reads it whole.
+    virtual std::optional<std::uint64_t> ReadableSize(const std::string& path) {
+        std::string content;
+        if (!Exists(path) || !ReadAll(path, content)) return std::nullopt;
+        return content.size();
+    }
+
     // Creates one folder level.
     virtual bool CreateFolder(const std::string& path, FileError& error) = 0;
     // Opens `path` for writing as a new, empty file (an existing file of that name is emptied).

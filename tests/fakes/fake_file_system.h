@@ -9,11 +9,10 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/files.h"
 
 namespace vantorel::testing {
 
-class FakeFileSystem final : public platform::FileSystem, public platform::Files {
+class FakeFileSystem final : public platform::FileSystem {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> unreadable;
@@ -22,7 +21,6 @@ public:
     std::optional<platform::FileError> createFolderFails, createFails, writeFails, closeFails, replaceFails;
     std::size_t writeFailsAt = 0;  // a write fails once the file would grow beyond this size
 
-    // platform::Files, over the same files.
     bool Exists(const std::string& path) override { return files.count(path) != 0 || FolderExists(path); }
     bool ReadAll(const std::string& path, std::string& content) override {
         auto it = files.find(path);

@@ -1,7 +1,10 @@
 // Any bytes as sw2.def: loading ends without a crash or hang, the list holds the pieces the
 // splitter cuts in memory bounded by the file's size, and every answer points at a line that holds
-// the key (a listed row key is always found, even in a file out of order).
+// the key (a listed row key is always found, even in a file out of order). A text the strict reading
+// of a download accepts gives the loader's list, every line of it a decimal key; one it refuses
+// says why.
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FastSplit(text, pieces, std::string(ChooseSeparator(text)));
     if (list.size() != pieces.size()) std::abort();
     if (list.MemoryBytes() > 64 * size + 4096) std::abort();
+
+    std::string problem;
+    if (const std::optional<DefinitionList> parsed = DefinitionList::Parse(text, problem)) {
+        if (parsed->size() != pieces.size()) std::abort();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::string line = parsed->at(i);
+            const std::size_t sign = line.rfind('-', 0) == 0 ? 1 : 0;
+            if (line != pieces[i] || line.size() == sign ||
+                line.find_first_not_of("0123456789", sign) != std::string::npos)
+                std::abort();
+        }
+    } else if (problem.empty()) {
+        std::abort();
+    }
 
     char buffer[12];
     auto check = [&](const std::string& key) {

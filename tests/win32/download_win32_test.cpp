@@ -21,9 +21,9 @@
 #include "fakes/fake_http_transfer.h"
 #include "guard/read_definitions.h"
 #include "platform/win32/file_system_win32.h"
-#include "platform/win32/files_win32.h"
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "win32/ui_input.h"
 
 namespace vantorel {
 namespace {
@@ -152,6 +152,26 @@ TEST_F(WinInetDownload, AServerThatNeverAnswersIsGivenUpAfterTheSilenceLimit) {
     EXPECT_NE(events_.find("timed out"), std::string::npos) << events_;
 }
 
+// The program's transfers outlive each options window: a transfer whose wait for the next piece of a
+// slow body was ended by its downloader's cancel (the window closing) serves the next window's
+// downloader whole.
+TEST_F(WinInetDownload, ATransferLeftByACancelledWaitServesTheNextDownloader) {
+    win32::WinInetTransfer inet(pump_);
+    {
+        FileDownloader closing(inet, disk_, pump_);
+        win32::Ticker close(300, [&] {
+            closing.Cancel();
+            return true;
+        });
+        DWORD started = ::GetTickCount();
+        EXPECT_FALSE(closing.DownloadFile(server_ + "/slow/5000/2000/300", dest_));
+        EXPECT_LT(::GetTickCount() - started, 3000u) << "the cancel ended the wait";
+    }
+    FileDownloader next(inet, disk_, pump_);
+    EXPECT_TRUE(next.DownloadFile(server_ + "/body/5000", dest_));
+    EXPECT_EQ(ReadFile(dest_), Pattern(5000));
+}
+
 // https through the same transfer: one loopback server with a certificate signed by a test
 // authority that this test puts among the trusted roots of its scratch prefix, one self-signed that
 // nobody trusts. The first delivers (/range answers 206 only when "Range: bytes=0-" reached it, 400
@@ -176,7 +196,7 @@ TEST_F(WinInetDownload, TrustedCertificateDeliversAndUntrustedIsRefused) {
 // A definitions file that is there but cannot be used is told apart from a missing one and leaves
 // nothing read: a file locked without read sharing, a file over the size limit.
 TEST_F(WinInetDownload, ADefinitionsFileThatCannotBeUsedIsToldApartFromAMissingOne) {
-    win32::Win32Files files;
+    win32::Win32FileSystem files;
     auto attempt = [&](const char* what) {
         std::string text = "as before";
         EXPECT_EQ(ReadDefinitionsFile(dest_, files, text), DefinitionsRead::Unusable) << what;

@@ -1,8 +1,9 @@
 // FrmMain's Win32 window under Wine on a virtual display, with the program's own resources linked
 // in and the program's own wiring (`Program`) on it: what the window logic asks of the real window
 // (the status light as its icon, Alt+O through the sweep's pump, the session's end), the sweep's
-// yield, the tray routines against Wine's shell, the layout in twips at each DPI and the tab order. Start-up, the switch, clicks, hiding in the
-// tray and back, closing and the layout of the real program at 150 % are proved in tests/e2e/.
+// yield, the tray routines against Wine's shell, the layout in twips at each DPI and the tab order. Start-up, the
+// switch, clicks, hiding in the tray and back, closing and the layout of the real program at 150 % are proved in
+// tests/e2e/.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "platform/win32/connection_table_win32.h"
-#include "platform/win32/files_win32.h"
+#include "platform/win32/file_system_win32.h"
+#include "platform/win32/http_transfer_win32.h"
+#include "platform/win32/task_scheduler_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "guard/attempts.h"
 #include "platform/win32/shell_win32.h"
@@ -46,15 +49,18 @@ TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRea
     // The program's own handlers on the window, around a tray that notes what it is asked.
     NotingNotifyArea tray;
     win32::Win32Registry registry;
-    win32::Win32Files files;
+    win32::Win32FileSystem files;
     win32::Win32ConnectionTable table;
     win32::Win32WindowManager windows;
     win32::Win32MessagePump pump;
     win32::Win32Instance instance;
     win32::Win32Shell shell;
+    win32::Win32TaskScheduler scheduler;
+    win32::WinInetTransfer inet(pump), fd1(pump), fd2(pump), fd3(pump);
     std::string said;
-    win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell}, window,
-                           "C:\\nowhere", [&](const std::string& text) { said += text; });
+    win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell,
+                                                  scheduler, inet, fd1, fd2, fd3},
+                           window, "C:\\nowhere", [&](const std::string& text) { said += text; });
     window.SetCaption(StatusText(7, CountForm::BlankBeforeSign));
 
     // The light the window logic sets is the window's real icon, big and small.

@@ -4,10 +4,11 @@
 // registers the logon task "Vantorel" with Wine's scheduler (read back from the file the scheduler
 // keeps it in), unchecking removes it. Then the window at other DPIs and on the keyboard. Then the
 // update check against nginx (the configuration in deploy/, started by a CTest fixture on a loopback
-// port, serving VANTOREL_NGINX_DIR/www/vt), with the window's own WinINet downloaders, for a program
-// folder in the temp folder and the "Server" setting pointing at nginx: "&Check for Updates" is
-// clicked with BM_CLICK, and what the window shows is read back from its controls (the status labels,
-// the picture box pb and its pixels, the button and the "Updates" message boxes). Closing the window
+// port, serving VANTOREL_NGINX_DIR/www/vt), with one set of WinINet transfers that every window of the
+// test borrows in turn, as the program's windows do, for a program folder in the temp folder and the
+// "Server" setting pointing at nginx: "&Check for Updates" is clicked with BM_CLICK, and what the window
+// shows is read back from its controls (the status labels, the picture box pb and its pixels, the
+// button and the "Updates" message boxes) and what it hands over as the new list. Closing the window
 // during a check, and a new list taking effect in the running guard, are proved end to end
 // (tests/e2e/e2e_tests.py). Last, DrawProgress on its own on a bitmap the size of pb. The values, the
 // task and the files the tests touch are removed afterwards.
@@ -19,13 +20,16 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "app/options_window.h"
+#include "platform/win32/file_system_win32.h"
+#include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/picture_box_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/shell_win32.h"
+#include "platform/win32/task_scheduler_win32.h"
 #include "settings/settings.h"
 #include "ui/options/draw_progress.h"
 #include "win32/ui_input.h"
@@ -92,12 +96,13 @@ bool PressKeys(OptionsWindow& window, const std::vector<std::pair<WORD, bool>>& 
 }
 
 // What the window showed: labels and pb when the check returned, every message box on the way (its
-// title, owner and text, and whether the button was disabled meanwhile), and the reloads asked for.
+// title, owner and text, and whether the button was disabled meanwhile), and the size of each list
+// handed over to be put in force.
 struct Shown {
     std::string L0, L1;
     bool pbVisible = false, barFull = false, enabled = false;
     std::vector<std::string> boxes;
-    int reloads = 0;
+    std::vector<std::size_t> installed;
 };
 
 class OptionsWindowTest : public ::testing::Test {
@@ -159,11 +164,11 @@ protected:
         std::ofstream(folder_ + "\\sw2.def", std::ios::binary) << kInstalled;
         ::DeleteFileA((folder_ + "\\VTSetup.exe").c_str());
         Shown shown;
-        OptionsWindow window(nullptr, 1, registry_, AutostartPath(), {folder_, version});
-        window.SetReloadDefinitions([&] {
-            ++shown.reloads;
-            return std::optional<std::size_t>(2);
-        });
+        services_.InstallDefinitions = [&](DefinitionList list) {
+            shown.installed.push_back(list.size());
+            return list.size();
+        };
+        OptionsWindow window(nullptr, 1, services_, AutostartPath(), {folder_, version});
         EXPECT_NE(window.hwnd(), nullptr) << "no display?";
         std::function<void()> check = window.updateButton().Click;
         window.updateButton().Click = [&] {
@@ -198,12 +203,17 @@ protected:
     }
 
     Win32Registry registry_;
+    Win32TaskScheduler scheduler_;
+    Win32MessagePump pump_;
+    Win32FileSystem files_;
+    WinInetTransfer inet_{pump_}, transfer1_{pump_}, transfer2_{pump_}, transfer3_{pump_};
+    OptionsServices services_{registry_, scheduler_, pump_, files_, inet_, transfer1_, transfer2_, transfer3_, nullptr};
     std::string www_, folder_;
 };
 
 TEST_F(OptionsWindowTest, PointerClicksStoreTheBoxesAndBootWhenWindowsBootsRegistersTheLogonTask) {
     const std::string exe = AutostartPath();
-    OptionsWindow window(nullptr, 0, registry_, exe);
+    OptionsWindow window(nullptr, 0, services_, exe);
     ASSERT_NE(window.hwnd(), nullptr) << "no display?";
     EXPECT_EQ(std::vector<bool>({window.box(0).Value(), window.box(1).Value(), window.box(2).Value()}),
               std::vector<bool>({false, false, true}));
@@ -257,7 +267,7 @@ TEST_F(OptionsWindowTest, PointerClicksStoreTheBoxesAndBootWhenWindowsBootsRegis
 }
 
 TEST_F(OptionsWindowTest, FollowsTheMonitorsDpiWithEveryTextWhole) {
-    OptionsWindow window(nullptr, 0, registry_, AutostartPath());
+    OptionsWindow window(nullptr, 0, services_, AutostartPath());
     ASSERT_NE(window.hwnd(), nullptr) << "no display?";
     HWND hwnd = window.hwnd();
     ::ShowWindow(hwnd, SW_SHOWNA);
@@ -283,7 +293,7 @@ TEST_F(OptionsWindowTest, FollowsTheMonitorsDpiWithEveryTextWhole) {
 
 TEST_F(OptionsWindowTest, TabWalksTheControlsEscClosesAndAccessKeysReachEveryShownButton) {
     // The first box has the focus, Tab walks the boxes to "&Close" and round, Esc closes.
-    OptionsWindow window(nullptr, 0, registry_, AutostartPath());
+    OptionsWindow window(nullptr, 0, services_, AutostartPath());
     std::vector<HWND> focus;
     EXPECT_TRUE(PressKeys(
         window, {{VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}, {VK_ESCAPE, false}}, focus))
@@ -293,14 +303,14 @@ TEST_F(OptionsWindowTest, TabWalksTheControlsEscClosesAndAccessKeysReachEverySho
 
     // The options frame: Alt+C is "&Close" alone (the update button is on the hidden frame).
     int updates = 0;
-    OptionsWindow options(nullptr, 0, registry_, AutostartPath());
+    OptionsWindow options(nullptr, 0, services_, AutostartPath());
     options.updateButton().Click = [&] { ++updates; };
     focus.clear();
     EXPECT_TRUE(PressKeys(options, {{'C', true}}, focus)) << "Alt+C pressed \"&Close\"";
 
     // The updates frame: "&Check for Updates" and "&Close" share C; each Alt+C moves to the next of
     // them, Enter presses the one with the focus.
-    OptionsWindow updatesFrame(nullptr, 1, registry_, AutostartPath());
+    OptionsWindow updatesFrame(nullptr, 1, services_, AutostartPath());
     updatesFrame.updateButton().Click = [&] { ++updates; };
     focus.clear();
     EXPECT_TRUE(PressKeys(updatesFrame, {{'C', true}, {'C', true}, {'C', true}, {VK_RETURN, false}}, focus))
@@ -315,7 +325,9 @@ TEST_F(OptionsWindowTest, VersionsCompareAsNumbersAndOnlyACompleteListReplacesTh
     for (int i = 0; i < 20000; ++i) list += std::to_string(-2000000 + i * 11) + "\r\n";
     const std::string kNoDefs = "Definitions Updates: No Updates", kNoProgram = "Program Updates: No Updates";
     const char* kAsLoaded = "Definitions Updates:";  // the caption the window was loaded with
-    const char* kNew = "Definitions Updates: Complete, 2 definitions in use";
+    auto kNew = [](std::size_t inUse) {
+        return "Definitions Updates: Complete, " + std::to_string(inUse) + " definitions in use";
+    };
     const char* kNoList = "Updates owned: Error downloading definition updates The file, \"";
     const char* kNotAList =
         "Updates owned: Error downloading definition updates The downloaded file is not a definitions";
@@ -328,9 +340,10 @@ TEST_F(OptionsWindowTest, VersionsCompareAsNumbersAndOnlyACompleteListReplacesTh
     } cases[] = {
         // 3 against 10 is older as numbers, though "3" sorts after "10" as text: nothing is fetched.
         {"10\r\n", "3", "not fetched", "1.0", nullptr, {1, 0}, kNoDefs, kNoProgram, ""},
-        // A newer list is installed and put in force through the owner; a missing local version counts as 0.
-        {"20\r\n", "21\n", list.c_str(), "1.0\n", nullptr, {1, 0}, kNew, kNoProgram, ""},
-        {nullptr, "1", "67305985\r\n", "1.0", nullptr, {1, 0}, kNew, kNoProgram, ""},
+        // A newer list is installed and the list read from the download is put in force through the owner; a
+        // missing local version counts as 0.
+        {"20\r\n", "21\n", list.c_str(), "1.0\n", nullptr, {1, 0}, kNew(20000), kNoProgram, ""},
+        {nullptr, "1", "67305985\r\n", "1.0", nullptr, {1, 0}, kNew(1), kNoProgram, ""},
         // Equal definitions versions fetch nothing; program 1.10 reads as 1.1, below the server's 1.9: the
         // setup program is fetched.
         {"20\r\n", "20", nullptr, "1.9\r\n", "setup", {1, 10}, kNoDefs, "Program Updates: Complete", ""},
@@ -349,8 +362,9 @@ TEST_F(OptionsWindowTest, VersionsCompareAsNumbersAndOnlyACompleteListReplacesTh
         EXPECT_EQ(std::make_tuple(shown.L0, shown.L1, shown.enabled), std::make_tuple(c.L0, c.L1, true));
         ASSERT_EQ(shown.boxes.size(), *c.box ? 1u : 0u);
         EXPECT_EQ(shown.boxes.empty() ? "" : shown.boxes[0].substr(0, std::strlen(c.box)), c.box);
-        const bool definitions = c.L0 == kNew, program = c.L1 == "Program Updates: Complete";
-        EXPECT_EQ(shown.reloads, definitions ? 1 : 0);
+        const bool definitions = c.L0.rfind("Definitions Updates: Complete", 0) == 0;
+        const bool program = c.L1 == "Program Updates: Complete";
+        EXPECT_EQ(shown.installed.size(), definitions ? 1u : 0u);
         EXPECT_EQ(Local("sw2.def"), definitions ? c.sw2 : kInstalled);
         EXPECT_EQ(Local("defver"), definitions ? c.defver : c.localDefver != nullptr ? c.localDefver : "");
         EXPECT_EQ(Local("VTSetup.exe"), program ? c.setup : "");

@@ -1,5 +1,7 @@
-// The download's file and disk operations through the Windows API.
+// The program's file and disk operations through the Windows API.
 #pragma once
+
+#include <string>
 
 #include "platform/file_system.h"
 
@@ -7,8 +9,11 @@ namespace vantorel::win32 {
 
 class Win32FileSystem final : public platform::FileSystem {
 public:
+    bool Exists(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
+    bool ReadAll(const std::string& path, std::string& content) override;
+    std::optional<std::uint64_t> ReadableSize(const std::string& path) override;
     bool CreateFolder(const std::string& path, platform::FileError& error) override;
     // The file is flushed to the disk when closed, so a replace never puts a half-written file in place.
     std::unique_ptr<platform::FileWriter> CreateNew(const std::string& path, platform::FileError& error) override;
@@ -18,5 +23,8 @@ public:
     bool QueryDiskFreeSpace(const std::string& root, std::uint32_t& bytesPerSector, std::uint32_t& sectorsPerCluster,
                             std::uint32_t& freeClusters) override;
 };
+
+// The folder of the running executable, without a trailing backslash.
+std::string ProgramFolder();
 
 }  // namespace vantorel::win32

@@ -1,6 +1,6 @@
 // FrmOptions: the options window's logic. Two frames: the options (three check boxes stored in the
-// registry as soon as they are toggled) and the updates (the update check runs there: FrmOptions
-// owns it and its downloaders FD1 to FD3, as FrmMain owns the guard; the window is a view of it). The window
+// registry as soon as they are toggled) and the updates ("&Check for Updates" runs the update check,
+// update/update_check.h, which FrmOptions holds while the window is loaded; the window is its view). The window
 // keeps no state of its own beyond its controls; every value lives in the registry, and each step
 // makes its own registry routines object. Starting with Windows is a logon task of the Task
 // Scheduler (the program runs elevated, which the Run key cannot start); the Run value and "Start"
@@ -8,40 +8,37 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 
-#include "download/file_downloader.h"
+#include "guard/definitions.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
 #include "platform/http_transfer.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
 #include "platform/task_scheduler.h"
 #include "platform/widgets.h"
-#include "ui/options/update_check.h"
+#include "update/update_check.h"
+#include "update/update_view.h"
 
 namespace vantorel {
 
 inline constexpr const char* kStartTaskName = "Vantorel";
 
-// Where the update check puts what it downloads and which program version it compares.
-struct UpdateTarget {
-    std::string programFolder;  // without a trailing backslash
-    ProgramVersion version;
-};
-
-// What the options window's logic asks of the system.
-struct OptionsPlatform {
+// What the options window borrows from the program for as long as it is loaded: the program's one
+// set of platform objects, and where a list the update check installed is put in force.
+struct OptionsServices {
     platform::Registry& registry;
     platform::TaskScheduler& scheduler;
     platform::MessagePump& pump;
-    platform::Files& files;
-    platform::FileSystem& disk;
+    platform::FileSystem& files;
     platform::HttpTransfer& inet;  // the version texts
     platform::HttpTransfer& fd1;   // the transfers of FD1 (definitions), FD2 (setup), FD3 (defver)
     platform::HttpTransfer& fd2;
     platform::HttpTransfer& fd3;
+    // See UpdateCheck::InstallDefinitions; empty: a new list is installed but not put in force.
+    std::function<std::size_t(DefinitionList)> InstallDefinitions;
 };
 
 // The options window's controls, as the window declares them.
@@ -55,11 +52,11 @@ struct OptionsControls {
 
 class FrmOptions {
 public:
-    // `frame` is what the update check does to the window; `target` where it installs what it
+    // `view` is what the update check does to the window; `target` where it installs what it
     // downloads. `executablePath`: the program's folder + "\" + its base name + ".exe", started
     // (quoted) by the logon task and written (quoted) as the autostart entry. `unload` closes the
     // window; `showMessage` tells the user why starting with Windows could not be changed.
-    FrmOptions(OptionsPlatform platform, const OptionsControls& controls, UpdatesFrame& frame,
+    FrmOptions(const OptionsServices& services, const OptionsControls& controls, UpdateView& view,
                const UpdateTarget& target, std::string executablePath, std::function<void()> unload,
                std::function<void(const std::string&)> showMessage);
     FrmOptions(const FrmOptions&) = delete;
@@ -89,7 +86,6 @@ private:
     std::function<void()> unload_;
     std::function<void(const std::string&)> showMessage_;
     bool loading_ = false;
-    FileDownloader FD1_, FD2_, FD3_;
     UpdateCheck check_;
 };
 
