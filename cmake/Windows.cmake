@@ -34,6 +34,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/icons -I${CMAKE_SOUR
 
 # The top floor: the Win32 classes of the two windows; WinMain builds the object graph on them.
 add_library(vantorel_app STATIC
+    src/app/design_window.cpp
     src/app/main_window.cpp
     src/app/options_window.cpp
 )
