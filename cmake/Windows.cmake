@@ -46,6 +46,7 @@ target_link_libraries(vantorel PRIVATE vantorel_app)
 # Reads windows from inside a Wine desktop for the end-to-end tests.
 add_executable(vtprobe tests/e2e/vtprobe.cpp)
 target_link_libraries(vtprobe PRIVATE user32)
+target_include_directories(vtprobe PRIVATE src)
 
 # GoogleTest built for the target.
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
