@@ -70,6 +70,9 @@ using UniqueHkey = UniqueHandle<NullInvalid<HKEY, ::RegCloseKey>>;
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueKernelHandle = UniqueHandle<NullInvalid<HANDLE, ::CloseHandle>>;
 using UniqueHwnd = UniqueHandle<WindowTraits>;
+// Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer).
+inline void FreeLocal(void* memory) { ::LocalFree(memory); }
+using UniqueLocalMemory = UniqueHandle<NullInvalid<void*, FreeLocal>>;
 
 // Closes the file now, for a caller that reports whether the close (the last write) succeeded.
 inline bool CloseNow(UniqueFile& file) { return !file || ::CloseHandle(file.release()) != FALSE; }
