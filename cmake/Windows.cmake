@@ -33,6 +33,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/icons -I${CMAKE_SOUR
 
 # The top floor: the Win32 classes of the two windows; WinMain builds the object graph on them.
 add_library(vantorel_app STATIC
+    src/app/design_window.cpp
     src/app/main_window.cpp
     src/app/options_window.cpp
     src/app/program.cpp
@@ -45,6 +46,7 @@ target_link_libraries(vantorel PRIVATE vantorel_app)
 # Reads windows from inside a Wine desktop for the end-to-end tests.
 add_executable(vtprobe tests/e2e/vtprobe.cpp)
 target_link_libraries(vtprobe PRIVATE user32)
+target_include_directories(vtprobe PRIVATE src)
 
 # GoogleTest built for the target.
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

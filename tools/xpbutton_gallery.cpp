@@ -19,6 +19,7 @@
 
 #include "controls/xpbutton/kirel_xp_button.h"
 #include "platform/win32/gdi_canvas.h"
+#include "platform/win32/gdi_objects.h"
 #include "platform/win32/gdi_picture.h"
 #include "controls/xpbutton/xpbutton_window_win32.h"
 
@@ -28,6 +29,12 @@ using vantorel::platform::Box;
 using vantorel::platform::Rgb;
 using vantorel::win32::GdiCanvas;
 using vantorel::win32::GdiPicture;
+using vantorel::win32::SelectGuard;
+using vantorel::win32::UniqueHbitmap;
+using vantorel::win32::UniqueHbrush;
+using vantorel::win32::UniqueHdc;
+using vantorel::win32::UniqueHrgn;
+using vantorel::win32::WindowDc;
 using vantorel::win32::XPButtonWindow;
 using vantorel::xpbutton::KirelXPButton;
 
@@ -130,32 +137,28 @@ struct Cell {
 
 // A 16 × 16 bitmap on the mask colour: a dark padlock-like shape with a coloured body.
 std::shared_ptr<GdiPicture> MakePadlock() {
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 16);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    RECT all{0, 0, 16, 16};
-    HBRUSH mask = ::CreateSolidBrush(0xC0C0C0);
-    ::FillRect(dc, &all, mask);
-    ::DeleteObject(mask);
-    HBRUSH dark = ::CreateSolidBrush(0x202020);
-    RECT shackle{4, 1, 12, 9};
-    ::FrameRect(dc, &shackle, dark);
-    RECT body{2, 7, 14, 15};
-    ::FillRect(dc, &body, dark);
-    ::DeleteObject(dark);
-    HBRUSH gold = ::CreateSolidBrush(0x30B0E0);
-    RECT face{3, 8, 13, 14};
-    ::FillRect(dc, &face, gold);
-    ::DeleteObject(gold);
-    ::SetPixelV(dc, 7, 10, 0);
-    ::SetPixelV(dc, 8, 10, 0);
-    ::SetPixelV(dc, 7, 11, 0);
-    ::SetPixelV(dc, 8, 11, 0);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    return GdiPicture::FromBitmap(bitmap);
+    WindowDc screen(nullptr);
+    UniqueHbitmap bitmap(::CreateCompatibleBitmap(screen.get(), 16, 16));
+    {
+        UniqueHdc dc(::CreateCompatibleDC(screen.get()));
+        SelectGuard selected(dc.get(), bitmap.get());
+        RECT all{0, 0, 16, 16};
+        UniqueHbrush mask(::CreateSolidBrush(0xC0C0C0));
+        ::FillRect(dc.get(), &all, mask.get());
+        UniqueHbrush dark(::CreateSolidBrush(0x202020));
+        RECT shackle{4, 1, 12, 9};
+        ::FrameRect(dc.get(), &shackle, dark.get());
+        RECT body{2, 7, 14, 15};
+        ::FillRect(dc.get(), &body, dark.get());
+        UniqueHbrush gold(::CreateSolidBrush(0x30B0E0));
+        RECT face{3, 8, 13, 14};
+        ::FillRect(dc.get(), &face, gold.get());
+        ::SetPixelV(dc.get(), 7, 10, 0);
+        ::SetPixelV(dc.get(), 8, 10, 0);
+        ::SetPixelV(dc.get(), 7, 11, 0);
+        ::SetPixelV(dc.get(), 8, 11, 0);
+    }
+    return GdiPicture::FromBitmap(bitmap.release());
 }
 
 class Gallery {
@@ -191,9 +194,8 @@ public:
     void PaintAll(HDC dc) const {
         RECT client;
         ::GetClientRect(hwnd_, &client);
-        HBRUSH face = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
-        ::FillRect(dc, &client, face);
-        ::DeleteObject(face);
+        UniqueHbrush face(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
+        ::FillRect(dc, &client, face.get());
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
         for (int scheme = 0; scheme < 2; ++scheme) {
@@ -214,11 +216,10 @@ public:
         }
         for (const auto& cell : cells_) {
             // Honour each cell's window shape, as the window region would.
-            HRGN clip = MakeRegion(cell->host.shape, cell->x, cell->y);
-            ::SelectClipRgn(dc, clip);
+            UniqueHrgn clip = MakeRegion(cell->host.shape, cell->x, cell->y);
+            ::SelectClipRgn(dc, clip.get());
             ::BitBlt(dc, cell->x, cell->y, kCellW, kCellH, cell->canvas.dc(), 0, 0, SRCCOPY);
             ::SelectClipRgn(dc, nullptr);
-            ::DeleteObject(clip);
         }
     }
 
@@ -237,8 +238,8 @@ public:
         ::GetClientRect(hwnd_, &client);
         const int w = client.right;
         const int h = client.bottom;
-        HDC screen = ::GetDC(hwnd_);
-        HDC dc = ::CreateCompatibleDC(screen);
+        WindowDc screen(hwnd_);
+        UniqueHdc dc(::CreateCompatibleDC(screen.get()));
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = w;
@@ -247,12 +248,12 @@ public:
         info.bmiHeader.biBitCount = 24;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        UniqueHbitmap bitmap(::CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         bool saved = false;
         if (bitmap) {
-            HGDIOBJ old = ::SelectObject(dc, bitmap);
-            PaintAll(dc);
-            PaintLiveInto(dc);
+            SelectGuard selected(dc.get(), bitmap.get());
+            PaintAll(dc.get());
+            PaintLiveInto(dc.get());
             ::GdiFlush();
             const DWORD size = static_cast<DWORD>(vantorel::platform::DibStride(w)) * h;
             BITMAPFILEHEADER file{};
@@ -265,22 +266,17 @@ public:
                         std::fwrite(bits, 1, size, out) == size;
                 saved = (std::fclose(out) == 0) && saved;
             }
-            ::SelectObject(dc, old);
-            ::DeleteObject(bitmap);
         }
-        ::DeleteDC(dc);
-        ::ReleaseDC(hwnd_, screen);
         return saved;
     }
 
 private:
-    static HRGN MakeRegion(const vantorel::platform::WindowShape& shape, int x, int y) {
-        HRGN region = shape.ellipse ? ::CreateEllipticRgn(x, y, x + shape.width + 1, y + shape.height + 1)
-                                    : ::CreateRectRgn(x, y, x + shape.width, y + shape.height);
+    static UniqueHrgn MakeRegion(const vantorel::platform::WindowShape& shape, int x, int y) {
+        UniqueHrgn region(shape.ellipse ? ::CreateEllipticRgn(x, y, x + shape.width + 1, y + shape.height + 1)
+                                        : ::CreateRectRgn(x, y, x + shape.width, y + shape.height));
         for (const auto& [px, py] : shape.removed) {
-            HRGN pixel = ::CreateRectRgn(x + px, y + py, x + px + 1, y + py + 1);
-            ::CombineRgn(region, region, pixel, RGN_DIFF);
-            ::DeleteObject(pixel);
+            UniqueHrgn pixel(::CreateRectRgn(x + px, y + py, x + px + 1, y + py + 1));
+            ::CombineRgn(region.get(), region.get(), pixel.get(), RGN_DIFF);
         }
         return region;
     }

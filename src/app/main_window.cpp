@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/win32/resource_ids.h"
@@ -75,13 +74,10 @@ void Win32Timer::SetEnabled(bool enabled) {
     Apply();
 }
 
-MainWindow::MainWindow() = default;
+MainWindow::MainWindow()
+    : DesignWindow({kClassName, "Vantorel", kStyle, WS_EX_CONTROLPARENT, kClientWidth, kClientHeight}) {}
 
-MainWindow::~MainWindow() { Destroy(); }
-
-void MainWindow::Destroy() {
-    if (hwnd_ != nullptr && !destroying_) ::DestroyWindow(hwnd_);
-}
+MainWindow::~MainWindow() { Destroy(); }  // while the handlers of WM_DESTROY are still here
 
 bool MainWindow::Create(HINSTANCE instance) {
     const int largeSize = ::GetSystemMetrics(SM_CXICON), smallSize = ::GetSystemMetrics(SM_CXSMICON);
@@ -92,30 +88,12 @@ bool MainWindow::Create(HINSTANCE instance) {
     }
     icon_ = lights_[2].large.get();  // the design icon: the padlock
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &MainWindow::WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = lights_[2].large.get();
-    windowClass.hIconSm = lights_[2].small.get();
-    windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClassName;
-    if (::RegisterClassExA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     if (!XPButtonWindow::RegisterWindowClass(instance)) return false;
+    if (!CreateDesignWindow(instance, nullptr, lights_[2].large.get(), lights_[2].small.get())) return false;
+    HWND hwnd = hwnd_;
+    const UINT dpi = Dpi();
 
-    HWND hwnd = ::CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, "Vantorel", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  100, 100, nullptr, nullptr, instance, this);
-    if (hwnd == nullptr) return false;
-    dpi_ = DpiOfWindow(hwnd);
-    RECT outer{0, 0, TwipsToPixels(kClientWidth, dpi_), TwipsToPixels(kClientHeight, dpi_)};
-    ::AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_CONTROLPARENT);
-    ::SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    font_.reset(CreateDesignFont(dpi_));
-    ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-
-    RECT r = ToPixels(kBtnOnOffRect, dpi_);
+    RECT r = ToPixels(kBtnOnOffRect, dpi);
     xpbutton::PropertyBag design = BtnOnOffDesign();
     if (!onOff_.Create(hwnd, kSwitchId, r.left, r.top, r.right - r.left, r.bottom - r.top, "BtnOnOff", &design))
         return false;
@@ -126,18 +104,15 @@ bool MainWindow::Create(HINSTANCE instance) {
 
     for (int i = 1; i >= 0; --i) {  // "Options" above "Update"
         auto index = static_cast<std::size_t>(i);
-        uf_[index] = std::make_unique<Win32Frame>(hwnd, kUfCaptions[i], kUfRects[i], dpi_, font_.get());
+        uf_[index] = &Add<Win32Frame>(hwnd, kUfCaptions[i], kUfRects[i]);
         HWND panel = uf_[index]->hwnd();
-        l_[static_cast<std::size_t>(1 - i)] =
-            std::make_unique<Win32Label>(panel, kLCaptions[1 - i], kLRects[1 - i], dpi_, font_.get());
+        l_[static_cast<std::size_t>(1 - i)] = &Add<Win32Label>(panel, kLCaptions[1 - i], kLRects[1 - i]);
         const int buttonIndex = i == 1 ? 4 : 3;
         btnO_[static_cast<std::size_t>(buttonIndex)] =
-            std::make_unique<Win32Button>(panel, kBtnOCaptions[buttonIndex], kPanelButtonRect, dpi_, font_.get());
+            &Add<Win32Button>(panel, kBtnOCaptions[buttonIndex], kPanelButtonRect);
     }
-    for (int i = 0; i < 3; ++i) {
-        btnO_[static_cast<std::size_t>(i)] =
-            std::make_unique<Win32Button>(hwnd, kBtnOCaptions[i], kRowRects[i], dpi_, font_.get());
-    }
+    for (int i = 0; i < 3; ++i)
+        btnO_[static_cast<std::size_t>(i)] = &Add<Win32Button>(hwnd, kBtnOCaptions[i], kRowRects[i]);
 
     // Explorer announces a restart with this message; the program runs elevated, so it has to be let
     // through the window's message filter to arrive at all.
@@ -149,7 +124,7 @@ bool MainWindow::Create(HINSTANCE instance) {
         if (allow != nullptr && taskbarCreated_ != 0) allow(hwnd, taskbarCreated_, 1 /* MSGFLT_ALLOW */, nullptr);
     }
 
-    ApplyDpi(dpi_);
+    ApplyDpi(dpi);
     // Focus rectangles and access-key underlines shown from the start, not only after a key press.
     ::SendMessageA(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 
@@ -160,18 +135,11 @@ bool MainWindow::Create(HINSTANCE instance) {
     return true;
 }
 
-void MainWindow::ApplyDpi(UINT dpi) {
-    dpi_ = dpi;
-    UniqueHfont old = std::move(font_);  // deleted once every control has the new one
-    font_.reset(CreateDesignFont(dpi));
-    ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+void MainWindow::OnDpiChanged(UINT dpi) {
     RECT r = ToPixels(kBtnOnOffRect, dpi);
     ::SetWindowPos(onOff_.hwnd(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     onOff_.SetDpi(dpi);
-    for (auto& frame : uf_) frame->Relayout(dpi, font_.get());
-    for (auto& label : l_) label->Relayout(dpi, font_.get());
-    for (auto& button : btnO_) button->Relayout(dpi, font_.get());
 
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE));
     const int ids[3] = {IDI_BULB_DARK, IDI_BULB_LIT, IDI_PADLOCK};
@@ -252,7 +220,7 @@ void MainWindow::Move(std::int32_t left, std::int32_t top) {
     if (hwnd_ != nullptr) ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = hwnd_;
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
         if (handlers_.taskbarCreated) handlers_.taskbarCreated();
@@ -269,24 +237,6 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             if (handlers_.resize) handlers_.resize();
             return 0;
-        case WM_DPICHANGED: {
-            // Moved to a monitor of another DPI: lay out again and take the size the system suggests.
-            ApplyDpi(HIWORD(wParam));
-            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-            ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-            return 0;
-        }
-        case WM_GETMINMAXINFO: {
-            // The design's size at the window's DPI is never cut to the screen's (a monitor of
-            // 200 % may be wider in pixels than the one the window came from).
-            RECT outer{0, 0, TwipsToPixels(kClientWidth, dpi_), TwipsToPixels(kClientHeight, dpi_)};
-            ::AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_CONTROLPARENT);
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMaxTrackSize.x = std::max<LONG>(info->ptMaxTrackSize.x, outer.right - outer.left);
-            info->ptMaxTrackSize.y = std::max<LONG>(info->ptMaxTrackSize.y, outer.bottom - outer.top);
-            return 0;
-        }
         case WM_ACTIVATE:
             // Keyboard focus comes back to the control that had it (the switch at first).
             if (LOWORD(wParam) == WA_INACTIVE) {
@@ -313,7 +263,6 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_DESTROY:
-            destroying_ = true;
             if (handlers_.unload) handlers_.unload();
             ::PostQuitMessage(0);
             return 0;

@@ -1,24 +1,23 @@
-// FrmMain on Windows: the main window laid out in twips and scaled to its DPI (again when it moves
-// to a monitor of another DPI), with the ON/OFF
-// switch (a KirelXPButton in check-box behaviour whose design properties come from the window's
-// property store), the "Options" and "Update" panels, the "&Tray", "&Exit", "&Help" row, the three
-// status icons, the two timers, and the messages the window logic needs.
+// FrmMain on Windows: the main window, a design window (app/design_window.h: laid out in twips and
+// scaled to its DPI, again when it moves to a monitor of another DPI), with the ON/OFF switch (a
+// KirelXPButton in check-box behaviour whose design properties come from the window's property
+// store), the "Options" and "Update" panels, the "&Tray", "&Exit", "&Help" row, the three status
+// icons at the window's DPI, the two timers, and the messages the window logic needs.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 
+#include "app/design_window.h"
 #include "controls/xpbutton/property_bag.h"
+#include "controls/xpbutton/xpbutton_window_win32.h"
 #include "platform/window.h"
 #include "platform/win32/controls_win32.h"
 #include "platform/win32/gdi_objects.h"
-#include "platform/win32/message_window.h"
-#include "controls/xpbutton/xpbutton_window_win32.h"
 #include "ui/main/frm_main.h"
 
 namespace vantorel::win32 {
@@ -74,7 +73,7 @@ struct MainWindowHandlers {
 // The switch's design: the look, scheme and font stored for BtnOnOff in the window's design.
 xpbutton::PropertyBag BtnOnOffDesign();
 
-class MainWindow final : public platform::Window, public MessageWindow<MainWindow> {
+class MainWindow final : public platform::Window, public DesignWindow {
 public:
     // Design layout in twips.
     static constexpr int kClientWidth = 9120, kClientHeight = 4335;
@@ -92,8 +91,7 @@ public:
     // Handlers may be set after the window exists; messages before that go unhandled.
     void SetHandlers(MainWindowHandlers handlers) { handlers_ = std::move(handlers); }
 
-    // Destroys the window (once); safe while it is already being destroyed.
-    void Destroy();
+    // Destroy(), Dpi() and hwnd() come from DesignWindow.
 
     platform::WindowHandle Handle() const override { return reinterpret_cast<platform::WindowHandle>(hwnd_); }
     platform::IconHandle Icon() const override { return reinterpret_cast<platform::IconHandle>(icon_); }
@@ -121,7 +119,6 @@ public:
     }
     // The picture the window shows for Lights(index), at the window's DPI.
     HICON ShownLight(int index) const { return sized_[static_cast<std::size_t>(index)].large.get(); }
-    UINT Dpi() const { return dpi_; }
 
     // The window and its controls as the window logic takes them.
     FrmMainControls Controls();
@@ -134,16 +131,11 @@ private:
         UniqueHicon large;
         UniqueHicon small;
     };
-    friend class MessageWindow<MainWindow>;
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // Lays the window out for `dpi`: controls in twips, the design font and the switch's font, and
-    // the window's icons at that DPI's sizes.
-    void ApplyDpi(UINT dpi);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Besides the standard controls: the switch at `dpi`, and the window's icons at that DPI's sizes.
+    void OnDpiChanged(UINT dpi) override;
     void ShowIcon();
 
-    bool destroying_ = false;
-    UINT dpi_ = 96;
-    UniqueHfont font_;
     HICON icon_ = nullptr;
     std::array<IconPair, 3> lights_{};  // what the window logic holds; the identity of each light
     std::array<IconPair, 3> sized_{};   // the same pictures at the window's DPI, as the window shows them
@@ -152,9 +144,10 @@ private:
     MainWindowHandlers handlers_;
     XPButtonWindow onOff_;
     XPSwitch switch_{onOff_};
-    std::array<std::unique_ptr<Win32Frame>, 2> uf_;
-    std::array<std::unique_ptr<Win32Label>, 2> l_;
-    std::array<std::unique_ptr<Win32Button>, 5> btnO_;
+    // Owned by the window base.
+    std::array<Win32Frame*, 2> uf_{};
+    std::array<Win32Label*, 2> l_{};
+    std::array<Win32Button*, 5> btnO_{};
     Win32Timer tmr_{1};
     Win32Timer timer_{2};
 };

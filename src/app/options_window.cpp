@@ -27,13 +27,6 @@ constexpr int kClientWidth = 6615, kClientHeight = 3135;
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-// The window's outer size for the design's client area at `dpi`.
-SIZE OuterSize(UINT dpi) {
-    RECT frame{0, 0, TwipsToPixels(kClientWidth, dpi), TwipsToPixels(kClientHeight, dpi)};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    return {frame.right - frame.left, frame.bottom - frame.top};
-}
-
 }  // namespace
 
 UpdateTarget InstalledProgram() { return {ProgramFolder(), {kVersionMajor, kVersionMinor}}; }
@@ -56,52 +49,43 @@ void ShowOptionsModal(HWND owner, int frameIndex, const OptionsServices& service
 
 OptionsWindow::OptionsWindow(HWND owner, int frameIndex, const OptionsServices& services,
                              const std::string& executablePath, const UpdateTarget& target)
-    : owner_(owner) {
+    : DesignWindow({kOptionsClass, "Options", kStyle, kExStyle, kClientWidth, kClientHeight}) {
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    RegisterWindowClass(instance, kOptionsClass, WindowProc);
     RegisterWindowClass(instance, kPictureClass, PictureProc);
-    hwnd_ = ::CreateWindowExA(kExStyle, kOptionsClass, "Options", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner,
-                              nullptr, instance, this);
-    if (hwnd_ == nullptr) return;
+    if (!CreateDesignWindow(instance, owner)) return;
 
-    const UINT dpi = dpi_ = DpiOfWindow(hwnd_);
+    const UINT dpi = Dpi();
     RECT ownerRect{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     if (owner != nullptr && ::IsWindowVisible(owner)) ::GetWindowRect(owner, &ownerRect);
     const int width = OuterSize(dpi).cx, height = OuterSize(dpi).cy;
     ::SetWindowPos(hwnd_, nullptr, (ownerRect.left + ownerRect.right - width) / 2,
                    (ownerRect.top + ownerRect.bottom - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    font_.reset(CreateDesignFont(dpi));
-    frames_[0] = std::make_unique<Win32Frame>(hwnd_, "Options", kFrameRect, dpi, font_.get(), frameIndex == 0);
-    frames_[1] = std::make_unique<Win32Frame>(hwnd_, "Updates", kFrameRect, dpi, font_.get(), frameIndex == 1);
+    frames_[0] = &Add<Win32Frame>(hwnd_, "Options", kFrameRect, frameIndex == 0);
+    frames_[1] = &Add<Win32Frame>(hwnd_, "Updates", kFrameRect, frameIndex == 1);
     const char* boxCaptions[3] = {"Boot when Windows boots", "Start minimized to system tray",
                                   "Disable script debugging in Interent Explorer"};
-    for (int i = 0; i < 3; ++i)
-        boxes_[i] = std::make_unique<Win32CheckBox>(frames_[0]->hwnd(), boxCaptions[i], kBoxRects[i], dpi, font_.get());
-    hint_ =
-        std::make_unique<Win32Label>(frames_[1]->hwnd(), "Click to check for updates ->", kHintRect, dpi, font_.get());
-    update_ = std::make_unique<Win32Button>(frames_[1]->hwnd(), "&Check for Updates", kUpdateRect, dpi, font_.get());
-    labels_[0] =
-        std::make_unique<Win32Label>(frames_[1]->hwnd(), "Definitions Updates:", kLabelRects[0], dpi, font_.get());
-    labels_[1] = std::make_unique<Win32Label>(frames_[1]->hwnd(), "Program Updates:", kLabelRects[1], dpi, font_.get());
+    for (int i = 0; i < 3; ++i) boxes_[i] = &Add<Win32CheckBox>(frames_[0]->hwnd(), boxCaptions[i], kBoxRects[i]);
+    hint_ = &Add<Win32Label>(frames_[1]->hwnd(), "Click to check for updates ->", kHintRect);
+    update_ = &Add<Win32Button>(frames_[1]->hwnd(), "&Check for Updates", kUpdateRect);
+    labels_[0] = &Add<Win32Label>(frames_[1]->hwnd(), "Definitions Updates:", kLabelRects[0]);
+    labels_[1] = &Add<Win32Label>(frames_[1]->hwnd(), "Program Updates:", kLabelRects[1]);
     // pb: a sunken white box whose inside shows the picture box's image.
     RECT pb = ToPixels(kProgressRect, dpi);
-    pbWindow_ = ::CreateWindowExA(WS_EX_CLIENTEDGE, kPictureClass, "", WS_CHILD, pb.left, pb.top, pb.right - pb.left,
-                                  pb.bottom - pb.top, frames_[1]->hwnd(), nullptr, instance, nullptr);
-    RECT inside{};
-    ::GetClientRect(pbWindow_, &inside);
-    pb_ = std::make_unique<GdiPictureBox>(inside.right, inside.bottom, pbWindow_);
-    ::SetWindowLongPtrA(pbWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pb_.get()));
-    close_ = std::make_unique<Win32Button>(hwnd_, "&Close", kCloseRect, dpi, font_.get());
+    pbWindow_.reset(::CreateWindowExA(WS_EX_CLIENTEDGE, kPictureClass, "", WS_CHILD, pb.left, pb.top,
+                                      pb.right - pb.left, pb.bottom - pb.top, frames_[1]->hwnd(), nullptr, instance,
+                                      nullptr));
+    MakePicture();
+    close_ = &Add<Win32Button>(hwnd_, "&Close", kCloseRect);
     if (frameIndex == 1) ::SetWindowTextA(hwnd_, "Updates");
     // Focus rectangles and access-key underlines shown from the start, not only after a key press.
     ::SendMessageA(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 
-    controls_.F = {frames_[0].get(), frames_[1].get()};
-    controls_.Box = {boxes_[0].get(), boxes_[1].get(), boxes_[2].get()};
-    controls_.BtnCancel = close_.get();
-    controls_.BtnUpdate = update_.get();
-    controls_.L = {labels_[0].get(), labels_[1].get()};
+    controls_.F = {frames_[0], frames_[1]};
+    controls_.Box = {boxes_[0], boxes_[1], boxes_[2]};
+    controls_.BtnCancel = close_;
+    controls_.BtnUpdate = update_;
+    controls_.L = {labels_[0], labels_[1]};
     form_ = std::make_unique<FrmOptions>(
         services, controls_, *this, target, executablePath,
         [this] {
@@ -113,24 +97,21 @@ OptionsWindow::OptionsWindow(HWND owner, int frameIndex, const OptionsServices& 
     form_->Form_Load();
 }
 
-void OptionsWindow::ApplyDpi(UINT dpi) {
-    dpi_ = dpi;
-    UniqueHfont old = std::move(font_);  // deleted once every control has the new one
-    font_.reset(CreateDesignFont(dpi));
-    for (auto& frame : frames_) frame->Relayout(dpi, font_.get());
-    for (auto& box : boxes_) box->Relayout(dpi, font_.get());
-    for (auto& label : labels_) label->Relayout(dpi, font_.get());
-    hint_->Relayout(dpi, font_.get());
-    update_->Relayout(dpi, font_.get());
-    close_->Relayout(dpi, font_.get());
+void OptionsWindow::MakePicture() {
+    RECT inside{};
+    ::GetClientRect(pbWindow_.get(), &inside);
+    pb_ = std::make_unique<GdiPictureBox>(inside.right, inside.bottom, pbWindow_.get());
+    ::SetWindowLongPtrA(pbWindow_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pb_.get()));
+}
+
+void OptionsWindow::OnDpiChanged(UINT dpi) {
+    if (!pbWindow_) return;
     // pb: the box at its new size, with an image of the new size (the next progress step paints it).
-    RECT pb = ToPixels(kProgressRect, dpi), inside{};
-    ::SetWindowPos(pbWindow_, nullptr, pb.left, pb.top, pb.right - pb.left, pb.bottom - pb.top,
+    RECT pb = ToPixels(kProgressRect, dpi);
+    ::SetWindowPos(pbWindow_.get(), nullptr, pb.left, pb.top, pb.right - pb.left, pb.bottom - pb.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    ::GetClientRect(pbWindow_, &inside);
-    pb_ = std::make_unique<GdiPictureBox>(inside.right, inside.bottom, pbWindow_);
-    ::SetWindowLongPtrA(pbWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pb_.get()));
-    ::InvalidateRect(pbWindow_, nullptr, TRUE);
+    MakePicture();
+    ::InvalidateRect(pbWindow_.get(), nullptr, TRUE);
 }
 
 void OptionsWindow::SetBtnUpdateEnabled(bool enabled) {
@@ -142,7 +123,7 @@ void OptionsWindow::SetLCaption(int index, const std::string& caption) {
 }
 
 void OptionsWindow::ShowPb() {
-    if (live() != nullptr) ::ShowWindow(pbWindow_, SW_SHOW);
+    if (live() != nullptr) ::ShowWindow(pbWindow_.get(), SW_SHOW);
 }
 
 void OptionsWindow::ShowProgress(std::int16_t percent) {
@@ -164,34 +145,10 @@ LRESULT CALLBACK OptionsWindow::PictureProc(HWND hwnd, UINT message, WPARAM wPar
     return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-OptionsWindow::~OptionsWindow() {
-    if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
-    pbWindow_ = nullptr;
-}
+// The window goes first, while the handlers of WM_DESTROY are still here; pb's window goes with it.
+OptionsWindow::~OptionsWindow() { Destroy(); }
 
-void OptionsWindow::ShowModal() {
-    if (hwnd_ == nullptr) return;
-    bool ownerWasEnabled = owner_ != nullptr && ::IsWindowEnabled(owner_);
-    if (ownerWasEnabled) ::EnableWindow(owner_, FALSE);
-    ::ShowWindow(hwnd_, SW_SHOW);
-    MSG msg;
-    while (!closed_) {
-        BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));  // leave the quit for the outer loop
-            break;
-        }
-        if (got == -1) break;
-        DispatchQueuedMessage(msg);
-    }
-    if (ownerWasEnabled) {
-        ::EnableWindow(owner_, TRUE);
-        ::SetActiveWindow(owner_);
-    }
-    if (live() != nullptr) ::DestroyWindow(hwnd_);
-}
-
-LRESULT OptionsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OptionsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = hwnd_;
     switch (message) {
         case WM_COMMAND:
@@ -208,24 +165,6 @@ LRESULT OptionsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 return 0;
             }
             break;
-        case WM_DPICHANGED:
-            if (form_) {
-                // Moved to a monitor of another DPI: lay out again and take the size the system suggests.
-                ApplyDpi(HIWORD(wParam));
-                const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-                ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-                return 0;
-            }
-            break;
-        case WM_GETMINMAXINFO: {
-            // The design's size at the window's DPI is never cut to the screen's.
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            SIZE outer = OuterSize(dpi_);
-            info->ptMaxTrackSize.x = std::max<LONG>(info->ptMaxTrackSize.x, outer.cx);
-            info->ptMaxTrackSize.y = std::max<LONG>(info->ptMaxTrackSize.y, outer.cy);
-            return 0;
-        }
         case WM_SETFOCUS:
             // The keyboard starts on the first control of the visible frame.
             if (close_) {
@@ -235,9 +174,8 @@ LRESULT OptionsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 ::SetFocus(first);
             }
             return 0;
-        case WM_CLOSE: ::DestroyWindow(hwnd); return 0;
+        case WM_CLOSE: Destroy(); return 0;
         case WM_DESTROY:
-            closed_ = true;
             // A check running below this message (it pumps messages) stops at its next step.
             if (form_) form_->Updates().Cancel();
             return 0;

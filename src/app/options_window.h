@@ -1,9 +1,9 @@
-// The options window on Windows: the controls of FrmOptions laid out in twips, a modal loop that
-// keeps the owner's timers running, and the window procedure that hands clicks to the controls.
-// The window is the view of FrmOptions and of its update check, painting the check's progress into
-// the picture box pb; both run on the program's platform objects, which the window borrows.
-// Closing the window while a check runs stops the check at its next step. Moved to a monitor of
-// another DPI, the window lays itself out again in twips at that DPI.
+// The options window on Windows, a design window (app/design_window.h: laid out in twips at its
+// DPI, shown modally with the owner's timers running): the controls of FrmOptions, and the
+// messages that hand clicks and keys to them. The window is the view of FrmOptions and of its
+// update check, painting the check's progress into the picture box pb, whose image is made again at
+// the new size when the DPI changes; both run on the program's platform objects, which the window
+// borrows. Closing the window while a check runs stops the check at its next step.
 #pragma once
 
 #include <windows.h>
@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "app/design_window.h"
 #include "platform/win32/controls_win32.h"
 #include "platform/win32/gdi_objects.h"
-#include "platform/win32/message_window.h"
 #include "platform/win32/picture_box_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "ui/options/frm_options.h"
@@ -25,7 +25,7 @@ namespace vantorel::win32 {
 // The running program's folder and version.
 UpdateTarget InstalledProgram();
 
-class OptionsWindow final : public UpdateView, public MessageWindow<OptionsWindow> {
+class OptionsWindow final : public UpdateView, public DesignWindow {
 public:
     // Creates the window (hidden) owned by `owner`, with frame `frameIndex` (0 options, 1 updates)
     // visible; the updates frame also sets the caption "Updates". Runs the load step. `services`
@@ -36,16 +36,15 @@ public:
     OptionsWindow(const OptionsWindow&) = delete;
     OptionsWindow& operator=(const OptionsWindow&) = delete;
 
-    // Shows the window modally: the owner takes no input until the window closes. Messages of
-    // every window, the owner's timers included, keep flowing. Returns when the window is closed.
-    void ShowModal();
+    // ShowModal() (from DesignWindow) shows the window modally: the owner takes no input until the
+    // window closes, and messages of every window, the owner's timers included, keep flowing.
 
     const OptionsControls& controls() const { return controls_; }
     Win32Button& closeButton() { return *close_; }
     Win32CheckBox& box(int index) { return *boxes_[index]; }
     Win32Button& updateButton() { return *update_; }
     Win32Label& label(int index) { return *labels_[index]; }
-    HWND pbWindow() const { return pbWindow_; }
+    HWND pbWindow() const { return pbWindow_.get(); }
     GdiPictureBox& picture() { return *pb_; }
 
     // UpdateView: what the update check does to the window.
@@ -56,23 +55,19 @@ public:
     void MsgBoxExclamation(const std::string& prompt, const std::string& title) override;
 
 private:
-    friend class MessageWindow<OptionsWindow>;
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // The window while it is not being destroyed.
-    HWND live() const { return closed_ ? nullptr : hwnd_; }
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    // Lays the window out for `dpi`: controls in twips, the design font, pb at its new size.
-    void ApplyDpi(UINT dpi);
+    // Besides the standard controls: pb at its new size, with an image of that size.
+    void OnDpiChanged(UINT dpi) override;
+    // Makes pb's image for the inside of its window, and shows that image in the window.
+    void MakePicture();
 
-    HWND owner_;
-    UniqueHfont font_;
-    UINT dpi_ = 96;
-    bool closed_ = false;
-    std::unique_ptr<Win32Frame> frames_[2];
-    std::unique_ptr<Win32CheckBox> boxes_[3];
-    std::unique_ptr<Win32Button> close_, update_;
-    std::unique_ptr<Win32Label> hint_, labels_[2];
-    HWND pbWindow_ = nullptr;  // pb's window: hidden until a download starts
+    // The controls, owned by the window base.
+    Win32Frame* frames_[2] = {};
+    Win32CheckBox* boxes_[3] = {};
+    Win32Button *close_ = nullptr, *update_ = nullptr;
+    Win32Label *hint_ = nullptr, *labels_[2] = {};
+    UniqueHwnd pbWindow_;  // pb's window: hidden until a download starts
     std::unique_ptr<GdiPictureBox> pb_;
     OptionsControls controls_;
 

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/win32/unique_handle.h"
+
 namespace {
 
 void Print(HWND hwnd) {
@@ -73,18 +75,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vtprobe: cannot run %s (error %lu)\n", line.c_str(), ::GetLastError());
             return 127;
         }
-        ::WaitForSingleObject(process.hProcess, INFINITE);
+        vantorel::win32::UniqueKernelHandle thread(process.hThread), child(process.hProcess);
+        ::WaitForSingleObject(child.get(), INFINITE);
         DWORD code = 0;
-        ::GetExitCodeProcess(process.hProcess, &code);
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+        ::GetExitCodeProcess(child.get(), &code);
         return static_cast<int>(code);
     } else if (command == "hold" && argc > 3) {
-        HANDLE mutex = ::CreateMutexA(nullptr, FALSE, argv[2]);
+        vantorel::win32::UniqueKernelHandle mutex(::CreateMutexA(nullptr, FALSE, argv[2]));
         std::printf("held\n");
         std::fflush(stdout);
         ::Sleep(static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
-        ::CloseHandle(mutex);
     } else {
         std::fprintf(stderr,
                      "usage: vtprobe windows | controls HWND | post HWND MSG WPARAM LPARAM | "

@@ -24,6 +24,7 @@
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "win32/ui_input.h"
+#include "platform/win32/unique_handle.h"
 
 namespace vantorel {
 namespace {
@@ -205,17 +206,19 @@ TEST_F(WinInetDownload, ADefinitionsFileThatCannotBeUsedIsToldApartFromAMissingO
     std::string text;
     EXPECT_EQ(ReadDefinitionsFile(dest_ + ".none", files, text), DefinitionsRead::Missing);
     std::ofstream(dest_, std::ios::binary) << "67305985";  // held open by another program that shares no reading
-    HANDLE locked = ::CreateFileA(dest_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-    attempt("a locked file");
-    ::CloseHandle(locked);
+    {
+        win32::UniqueFile locked(::CreateFileA(dest_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(locked);
+        attempt("a locked file");
+    }
 
     // Past the size limit (a sparse file: nothing is written), refused for its size alone.
-    HANDLE big = ::CreateFileA(dest_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(kMaxDefinitionsBytes) + 1;
-    ASSERT_TRUE(::SetFilePointerEx(big, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(big));
-    ::CloseHandle(big);
+    {
+        win32::UniqueFile big(::CreateFileA(dest_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(kMaxDefinitionsBytes) + 1;
+        ASSERT_TRUE(::SetFilePointerEx(big.get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(big.get()));
+    }
     attempt("a file over 256 MB");
     EXPECT_EQ(files.ReadableSize(dest_), kMaxDefinitionsBytes + 1);
 }

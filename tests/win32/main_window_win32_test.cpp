@@ -132,12 +132,12 @@ TEST(MainWindowWin32, FollowsTheMonitorsDpiWithEveryTextWholeAndTabWalksTheButto
         EXPECT_EQ(switchRect.bottom - switchRect.top, ::MulDiv(4095, d, 1440)) << dpi << ": laid out in twips";
         EXPECT_EQ(win32::FontHeight(window.BtnO(kBtnExit).hwnd()), -::MulDiv(825, d, 7200)) << dpi;
         EXPECT_EQ(win32::FontHeight(onOff), -std::lround(14.25 * d / 72)) << dpi << ": the switch";
-        HDC dc = ::GetDC(onOff);
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(onOff, WM_GETFONT, 0, 0)));
         SIZE off{};
-        ::GetTextExtentPoint32A(dc, "OFF", 3, &off);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(onOff, dc);
+        {
+            win32::WindowDc dc(onOff);
+            win32::SelectGuard font(dc.get(), reinterpret_cast<HFONT>(::SendMessageA(onOff, WM_GETFONT, 0, 0)));
+            ::GetTextExtentPoint32A(dc.get(), "OFF", 3, &off);
+        }
         const auto& caption = window.BtnOnOffWindow().button().captionRect();
         EXPECT_EQ(caption.right - caption.left, off.cx) << dpi << ": the switch's caption laid out in that font";
         EXPECT_EQ(win32::IconWidth(reinterpret_cast<HICON>(::SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0))),

@@ -2,16 +2,17 @@
 // clicked with the real pointer (SendInput, hit-tested by the system), writing the settings Windows
 // and Internet Explorer read, and the modal loop ends on "&Close"; checking "Boot when Windows boots"
 // registers the logon task "Vantorel" with Wine's scheduler (read back from the file the scheduler
-// keeps it in), unchecking removes it. Then the window at other DPIs and on the keyboard. Then the
-// update check against nginx (the configuration in deploy/, started by a CTest fixture on a loopback
-// port, serving VANTOREL_NGINX_DIR/www/vt), with one set of WinINet transfers that every window of the
-// test borrows in turn, as the program's windows do, for a program folder in the temp folder and the
-// "Server" setting pointing at nginx: "&Check for Updates" is clicked with BM_CLICK, and what the window
-// shows is read back from its controls (the status labels, the picture box pb and its pixels, the
-// button and the "Updates" message boxes) and what it hands over as the new list. Closing the window
-// during a check, and a new list taking effect in the running guard, are proved end to end
-// (tests/e2e/e2e_tests.py). Last, DrawProgress on its own on a bitmap the size of pb. The values, the
-// task and the files the tests touch are removed afterwards.
+// keeps it in), unchecking removes it. Then the window at other DPIs, its modal loop (the owner
+// disabled while it shows, the owner's timers ticking, a quit left for the outer loop) and the
+// window on the keyboard. Then the update check against nginx (the configuration in deploy/,
+// started by a CTest fixture on a loopback port, serving VANTOREL_NGINX_DIR/www/vt), with one set of
+// WinINet transfers that every window of the test borrows in turn, as the program's windows do, for a
+// program folder in the temp folder and the "Server" setting pointing at nginx: "&Check for Updates"
+// is clicked with BM_CLICK, and what the window shows is read back from its controls (the status
+// labels, the picture box pb and its pixels, the button and the "Updates" message boxes) and what it
+// hands over as the new list. Closing the window during a check, and a new list taking effect in the
+// running guard, are proved end to end (tests/e2e/e2e_tests.py). Last, DrawProgress on its own on a
+// bitmap the size of pb. The values, the task and the files the tests touch are removed afterwards.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ protected:
     // Installs the definitions and `localDefver` (none when null), opens the updates panel, clicks
     // the button once the modal loop runs, answers each message box and closes the window when the
     // check has returned.
-    Shown Check(const char* localDefver, ProgramVersion version = {1, 0}) {
+    Shown Check(const char* localDefver, ProgramVersion version = InstalledProgram().version) {
         if (localDefver != nullptr) std::ofstream(folder_ + "\\defver", std::ios::binary) << localDefver;
         else ::DeleteFileA((folder_ + "\\defver").c_str());
         std::ofstream(folder_ + "\\sw2.def", std::ios::binary) << kInstalled;
@@ -289,6 +290,35 @@ TEST_F(OptionsWindowTest, FollowsTheMonitorsDpiWithEveryTextWhole) {
         window.controls().F[1]->SetVisible(false);
         window.controls().F[0]->SetVisible(true);
     }
+}
+
+int ownerTicks = 0;
+void CALLBACK OwnerTick(HWND, UINT, UINT_PTR, DWORD) { ++ownerTicks; }
+
+TEST_F(OptionsWindowTest, TheModalLoopDisablesTheOwnerKeepsItsTimersAndLeavesAQuitForTheOuterLoop) {
+    UniqueHwnd owner(::CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                       nullptr, ::GetModuleHandleA(nullptr), nullptr));
+    ASSERT_TRUE(owner) << "no display?";
+    OptionsWindow window(owner.get(), 0, services_, AutostartPath());
+    ASSERT_NE(window.hwnd(), nullptr);
+    ownerTicks = 0;
+    ::SetTimer(owner.get(), 1, 10, &OwnerTick);
+    bool ownerDisabled = false;
+    Ticker user(30, [&] {
+        if (ownerTicks < 3) return false;
+        ownerDisabled = !::IsWindowEnabled(owner.get());
+        ::PostQuitMessage(42);  // the program is told to end while the window shows
+        return true;
+    });
+    window.ShowModal();
+    ::KillTimer(owner.get(), 1);
+    EXPECT_GE(ownerTicks, 3) << "the owner's timer ticked while the window showed";
+    EXPECT_TRUE(ownerDisabled) << "the owner took no input meanwhile";
+    EXPECT_TRUE(::IsWindowEnabled(owner.get())) << "and takes it again after";
+    EXPECT_EQ(window.hwnd(), nullptr) << "the quit closed the window";
+    MSG quit;
+    ASSERT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is left for the outer loop";
+    EXPECT_EQ(quit.wParam, 42u);
 }
 
 TEST_F(OptionsWindowTest, TabWalksTheControlsEscClosesAndAccessKeysReachEveryShownButton) {

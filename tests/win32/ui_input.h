@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/gdi_objects.h"
+
 namespace vantorel::win32 {
 
 // Presses and releases the left button over the middle of `control` through the system's input.
@@ -107,8 +109,9 @@ inline std::string TextsCut(HWND top, UINT dpi) {
             const LONG_PTR style = ::GetWindowLongPtrA(control, GWL_STYLE);
             RECT client;
             ::GetClientRect(control, &client);
-            HDC dc = ::GetDC(control);
-            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+            WindowDc controlDc(control);
+            HDC dc = controlDc.get();
+            SelectGuard font(dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
             TEXTMETRICA metrics{};
             ::GetTextMetricsA(dc, &metrics);
             const int px = static_cast<int>(w.dpi) / 96;  // one design pixel, at least
@@ -127,8 +130,6 @@ inline std::string TextsCut(HWND top, UINT dpi) {
             }
             RECT need{0, 0, room, 0};
             if (room > 0) ::DrawTextA(dc, text, -1, &need, flags);
-            ::SelectObject(dc, old);
-            ::ReleaseDC(control, dc);
             if (room > 0 && (need.right > room || need.bottom > height))
                 w.cut += kind + ": " + text + " (" + std::to_string(need.right) + "x" + std::to_string(need.bottom) +
                          " in " + std::to_string(room) + "x" + std::to_string(height) + "); ";
@@ -157,10 +158,9 @@ inline LONG FontHeight(HWND control) {
 inline int IconWidth(HICON icon) {
     ICONINFO info{};
     if (!::GetIconInfo(icon, &info)) return 0;
+    UniqueHbitmap mask(info.hbmMask), colour(info.hbmColor);
     BITMAP bitmap{};
-    ::GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
-    if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
+    ::GetObjectA(colour ? colour.get() : mask.get(), sizeof bitmap, &bitmap);
     return bitmap.bmWidth;
 }
 

@@ -16,6 +16,7 @@
 #include "controls/xpbutton/xpbutton_window_win32.h"
 #include "fakes/fake_button_host.h"
 #include "platform/win32/gdi_canvas.h"
+#include "platform/win32/gdi_objects.h"
 #include "platform/win32/shell_win32.h"
 
 namespace vantorel {
@@ -163,12 +164,11 @@ TEST(XPButtonWindow, ShapeOfEveryLook) {
         {5, {119, 0}, {0, 0}},     {13, {0, 0}, {60, 20}}, {2, {120, 0}, {0, 0}}};
     for (const auto& [type, out, in] : corners) {
         h.button.button().SetButtonType(type);
-        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-        ASSERT_NE(::GetWindowRgn(h.button.hwnd(), region), ERROR);
-        EXPECT_EQ(std::make_pair(::PtInRegion(region, out.x, out.y), ::PtInRegion(region, in.x, in.y)),
+        win32::UniqueHrgn region(::CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(::GetWindowRgn(h.button.hwnd(), region.get()), ERROR);
+        EXPECT_EQ(std::make_pair(::PtInRegion(region.get(), out.x, out.y), ::PtInRegion(region.get(), in.x, in.y)),
                   std::make_pair(FALSE, TRUE))
             << type;
-        ::DeleteObject(region);
     }
 }
 

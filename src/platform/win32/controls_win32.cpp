@@ -203,22 +203,22 @@ bool RouteCommand(WPARAM wParam, LPARAM lParam) {
 
 Win32Button::Win32Button(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font)
     : hwnd_(CreateControl(parent, "BUTTON", WS_TABSTOP | BS_PUSHBUTTON, caption, rect, dpi, font)), rect_(rect) {
-    Tag(hwnd_, this, Kind::kButton);
+    Tag(hwnd_.get(), this, Kind::kButton);
 }
-Win32Button::~Win32Button() { Untag(hwnd_); }
-void Win32Button::SetCaption(const std::string& caption) { ::SetWindowTextA(hwnd_, caption.c_str()); }
-std::string Win32Button::Caption() const { return TextOf(hwnd_); }
-void Win32Button::SetEnabled(bool enabled) { ::EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
-bool Win32Button::Enabled() const { return ::IsWindowEnabled(hwnd_) != FALSE; }
+Win32Button::~Win32Button() { Untag(hwnd_.get()); }
+void Win32Button::SetCaption(const std::string& caption) { ::SetWindowTextA(hwnd_.get(), caption.c_str()); }
+std::string Win32Button::Caption() const { return TextOf(hwnd_.get()); }
+void Win32Button::SetEnabled(bool enabled) { ::EnableWindow(hwnd_.get(), enabled ? TRUE : FALSE); }
+bool Win32Button::Enabled() const { return ::IsWindowEnabled(hwnd_.get()) != FALSE; }
 
 Win32Label::Win32Label(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font)
     : hwnd_(CreateControl(parent, "STATIC", SS_LEFT, caption, rect, dpi, font)), rect_(rect) {}
 Win32Label::~Win32Label() = default;
 void Win32Label::SetCaption(const std::string& caption) {
-    ::SetWindowTextA(hwnd_, caption.c_str());
-    ::UpdateWindow(hwnd_);  // shown at once, even in the middle of a long operation
+    ::SetWindowTextA(hwnd_.get(), caption.c_str());
+    ::UpdateWindow(hwnd_.get());  // shown at once, even in the middle of a long operation
 }
-std::string Win32Label::Caption() const { return TextOf(hwnd_); }
+std::string Win32Label::Caption() const { return TextOf(hwnd_.get()); }
 
 Win32Frame::Win32Frame(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font,
                        bool visible)
@@ -226,27 +226,27 @@ Win32Frame::Win32Frame(HWND parent, const std::string& caption, const TwipsRect&
     auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(parent, GWLP_HINSTANCE));
     RegisterWindowClass(instance, kFrameClass, FrameProc);
     RECT r = ToPixels(rect, dpi);
-    hwnd_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kFrameClass, caption.c_str(),
-                              WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), r.left, r.top, r.right - r.left,
-                              r.bottom - r.top, parent, nullptr, instance, nullptr);
-    if (hwnd_ != nullptr && font != nullptr) ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    hwnd_.reset(::CreateWindowExA(WS_EX_CONTROLPARENT, kFrameClass, caption.c_str(),
+                                  WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr));
+    if (hwnd_ && font != nullptr) ::SendMessageA(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 Win32Frame::~Win32Frame() = default;
-void Win32Frame::SetCaption(const std::string& caption) { ::SetWindowTextA(hwnd_, caption.c_str()); }
-std::string Win32Frame::Caption() const { return TextOf(hwnd_); }
-void Win32Frame::SetVisible(bool visible) { ::ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
-bool Win32Frame::Visible() const { return (::GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+void Win32Frame::SetCaption(const std::string& caption) { ::SetWindowTextA(hwnd_.get(), caption.c_str()); }
+std::string Win32Frame::Caption() const { return TextOf(hwnd_.get()); }
+void Win32Frame::SetVisible(bool visible) { ::ShowWindow(hwnd_.get(), visible ? SW_SHOW : SW_HIDE); }
+bool Win32Frame::Visible() const { return (::GetWindowLongPtrA(hwnd_.get(), GWL_STYLE) & WS_VISIBLE) != 0; }
 
 Win32CheckBox::Win32CheckBox(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font)
     : hwnd_(CreateControl(parent, "BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, caption, rect, dpi, font)), rect_(rect) {
-    Tag(hwnd_, this, Kind::kCheckBox);
+    Tag(hwnd_.get(), this, Kind::kCheckBox);
 }
-Win32CheckBox::~Win32CheckBox() { Untag(hwnd_); }
-void Win32CheckBox::SetCaption(const std::string& caption) { ::SetWindowTextA(hwnd_, caption.c_str()); }
-std::string Win32CheckBox::Caption() const { return TextOf(hwnd_); }
+Win32CheckBox::~Win32CheckBox() { Untag(hwnd_.get()); }
+void Win32CheckBox::SetCaption(const std::string& caption) { ::SetWindowTextA(hwnd_.get(), caption.c_str()); }
+std::string Win32CheckBox::Caption() const { return TextOf(hwnd_.get()); }
 void Win32CheckBox::SetValue(bool checked) {
-    ::SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageA(hwnd_.get(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
-bool Win32CheckBox::Value() const { return ::SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool Win32CheckBox::Value() const { return ::SendMessageA(hwnd_.get(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 }  // namespace vantorel::win32

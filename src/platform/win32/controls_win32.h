@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "platform/widgets.h"
+#include "platform/win32/unique_handle.h"
 
 namespace vantorel::win32 {
 
@@ -42,7 +43,16 @@ bool HandleAccessKey(HWND top, char key);
 // Raises the click of the wrapper that sent this WM_COMMAND. True when one of ours handled it.
 bool RouteCommand(WPARAM wParam, LPARAM lParam);
 
-class Win32Button final : public platform::Button {
+// A control laid out in twips that a window lays out again when its DPI changes. Each control owns
+// its window.
+class DesignControl {
+public:
+    virtual ~DesignControl() = default;
+    // Back to the design rectangle at `dpi`, with `font`.
+    virtual void Relayout(UINT dpi, HFONT font) = 0;
+};
+
+class Win32Button final : public platform::Button, public DesignControl {
 public:
     Win32Button(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font);
     ~Win32Button() override;
@@ -50,37 +60,35 @@ public:
     std::string Caption() const override;
     void SetEnabled(bool enabled) override;
     bool Enabled() const override;
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return hwnd_.get(); }
     // A BM_CLICK reaches a disabled button's notification too: the click is dropped here.
     void Clicked() {
         if (Enabled() && Click) Click();
     }
 
-    // Back to the design rectangle at `dpi`, with `font`.
-    void Relayout(UINT dpi, HFONT font) { PlaceControl(hwnd_, rect_, dpi, font); }
+    void Relayout(UINT dpi, HFONT font) override { PlaceControl(hwnd_.get(), rect_, dpi, font); }
 
 private:
-    HWND hwnd_;
+    UniqueHwnd hwnd_;
     TwipsRect rect_;
 };
 
-class Win32Label final : public platform::Label {
+class Win32Label final : public platform::Label, public DesignControl {
 public:
     Win32Label(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font);
     ~Win32Label() override;
     void SetCaption(const std::string& caption) override;
     std::string Caption() const override;
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return hwnd_.get(); }
 
-    // Back to the design rectangle at `dpi`, with `font`.
-    void Relayout(UINT dpi, HFONT font) { PlaceControl(hwnd_, rect_, dpi, font); }
+    void Relayout(UINT dpi, HFONT font) override { PlaceControl(hwnd_.get(), rect_, dpi, font); }
 
 private:
-    HWND hwnd_;
+    UniqueHwnd hwnd_;
     TwipsRect rect_;
 };
 
-class Win32Frame final : public platform::Frame {
+class Win32Frame final : public platform::Frame, public DesignControl {
 public:
     Win32Frame(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font,
                bool visible = true);
@@ -90,17 +98,16 @@ public:
     void SetVisible(bool visible) override;
     bool Visible() const override;
     // Controls placed on the frame are created with this as their parent.
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return hwnd_.get(); }
 
-    // Back to the design rectangle at `dpi`, with `font`.
-    void Relayout(UINT dpi, HFONT font) { PlaceControl(hwnd_, rect_, dpi, font); }
+    void Relayout(UINT dpi, HFONT font) override { PlaceControl(hwnd_.get(), rect_, dpi, font); }
 
 private:
-    HWND hwnd_;
+    UniqueHwnd hwnd_;
     TwipsRect rect_;
 };
 
-class Win32CheckBox final : public platform::CheckBox {
+class Win32CheckBox final : public platform::CheckBox, public DesignControl {
 public:
     Win32CheckBox(HWND parent, const std::string& caption, const TwipsRect& rect, UINT dpi, HFONT font);
     ~Win32CheckBox() override;
@@ -108,16 +115,15 @@ public:
     std::string Caption() const override;
     void SetValue(bool checked) override;
     bool Value() const override;
-    HWND hwnd() const { return hwnd_; }
+    HWND hwnd() const { return hwnd_.get(); }
     void Clicked() {
         if (Click) Click();
     }
 
-    // Back to the design rectangle at `dpi`, with `font`.
-    void Relayout(UINT dpi, HFONT font) { PlaceControl(hwnd_, rect_, dpi, font); }
+    void Relayout(UINT dpi, HFONT font) override { PlaceControl(hwnd_.get(), rect_, dpi, font); }
 
 private:
-    HWND hwnd_;
+    UniqueHwnd hwnd_;
     TwipsRect rect_;
 };
 

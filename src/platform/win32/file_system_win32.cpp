@@ -40,7 +40,7 @@ public:
             error = LastError();
             ok = false;
         }
-        if (!::CloseHandle(file_.release()) && ok) {
+        if (!CloseNow(file_) && ok) {
             error = LastError();
             ok = false;
         }

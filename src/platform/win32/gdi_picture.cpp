@@ -1,6 +1,7 @@
 #include "platform/win32/gdi_picture.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vantorel::win32 {
 
@@ -14,14 +15,12 @@ GdiPicture::GdiPicture(platform::PictureKind kind, std::int32_t pixelW, std::int
     : kind_(kind), pixelW_(pixelW), pixelH_(pixelH), himetricW_(ToHimetric(pixelW)), himetricH_(ToHimetric(pixelH)) {}
 
 std::shared_ptr<GdiPicture> GdiPicture::FromBitmap(HBITMAP bitmap) {
-    if (!bitmap) return nullptr;
+    UniqueHbitmap owned(bitmap);
+    if (!owned) return nullptr;
     BITMAP info{};
-    if (!::GetObjectA(bitmap, sizeof info, &info)) {
-        ::DeleteObject(bitmap);
-        return nullptr;
-    }
+    if (!::GetObjectA(owned.get(), sizeof info, &info)) return nullptr;
     auto picture = std::make_shared<GdiPicture>(platform::PictureKind::kBitmap, info.bmWidth, info.bmHeight);
-    picture->bitmap_.reset(bitmap);
+    picture->bitmap_ = std::move(owned);
     return picture;
 }
 
@@ -31,13 +30,13 @@ std::shared_ptr<GdiPicture> GdiPicture::FromIcon(HICON icon) {
     std::int32_t w = ::GetSystemMetrics(SM_CXICON);
     std::int32_t h = ::GetSystemMetrics(SM_CYICON);
     if (::GetIconInfo(icon, &info)) {
+        // GetIconInfo hands over copies of the icon's two bitmaps.
+        UniqueHbitmap maskBitmap(info.hbmMask), colourBitmap(info.hbmColor);
         BITMAP mask{};
-        if (::GetObjectA(info.hbmMask, sizeof mask, &mask)) {
+        if (::GetObjectA(maskBitmap.get(), sizeof mask, &mask)) {
             w = mask.bmWidth;
-            h = info.hbmColor ? mask.bmHeight : mask.bmHeight / 2;
+            h = colourBitmap ? mask.bmHeight : mask.bmHeight / 2;
         }
-        if (info.hbmMask) ::DeleteObject(info.hbmMask);
-        if (info.hbmColor) ::DeleteObject(info.hbmColor);
     }
     auto picture = std::make_shared<GdiPicture>(platform::PictureKind::kIcon, w, h);
     picture->icon_.reset(icon);

@@ -202,19 +202,18 @@ void WinInetTransfer::Work(std::shared_ptr<Shared> shared, Request request, std:
     }
     // Sends the request and reads the answer's header; false when a call failed (its code in
     // `sendFailure`) or the transfer was cancelled first.
-    HINTERNET opened = nullptr;
+    UniqueHinternet opened;
     std::string header;
     DWORD sendFailure = 0;
     auto send = [&] {
-        if (opened != nullptr) ::InternetCloseHandle(opened);
-        opened = nullptr;
+        opened.reset();
         if (connection) {
             DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
                           INTERNET_FLAG_NO_COOKIES | (request.secure ? INTERNET_FLAG_SECURE : 0);
-            opened =
-                ::HttpOpenRequestA(connection.get(), "GET", request.path.c_str(), nullptr, nullptr, nullptr, flags, 0);
+            opened.reset(
+                ::HttpOpenRequestA(connection.get(), "GET", request.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
         }
-        if (opened == nullptr) {
+        if (!opened) {
             sendFailure = ::GetLastError();
             return false;
         }
@@ -224,12 +223,12 @@ void WinInetTransfer::Work(std::shared_ptr<Shared> shared, Request request, std:
         }
         header.assign(4096, '\0');
         DWORD length = static_cast<DWORD>(header.size());
-        BOOL ok = ::HttpSendRequestA(opened, request.headers.c_str(), static_cast<DWORD>(request.headers.size()),
+        BOOL ok = ::HttpSendRequestA(opened.get(), request.headers.c_str(), static_cast<DWORD>(request.headers.size()),
                                      nullptr, 0) &&
-                  ::HttpQueryInfoA(opened, HTTP_QUERY_RAW_HEADERS_CRLF, header.data(), &length, nullptr);
+                  ::HttpQueryInfoA(opened.get(), HTTP_QUERY_RAW_HEADERS_CRLF, header.data(), &length, nullptr);
         if (!ok && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
             header.resize(length + 1);
-            ok = ::HttpQueryInfoA(opened, HTTP_QUERY_RAW_HEADERS_CRLF, header.data(), &length, nullptr);
+            ok = ::HttpQueryInfoA(opened.get(), HTTP_QUERY_RAW_HEADERS_CRLF, header.data(), &length, nullptr);
         }
         sendFailure = ok ? 0 : ::GetLastError();
         header.resize(ok ? length : 0);
@@ -271,11 +270,12 @@ void WinInetTransfer::Work(std::shared_ptr<Shared> shared, Request request, std:
                 if (shared->stop) break;
             }
             DWORD ask = static_cast<DWORD>(blockSize), available = 0, read = 0, failure = 0;
-            if (!whole && ::InternetQueryDataAvailable(opened, &available, 0, 0) && available > 0 && available < ask)
+            if (!whole && ::InternetQueryDataAvailable(opened.get(), &available, 0, 0) && available > 0 &&
+                available < ask)
                 ask = available;
             std::string block(ask, '\0');
             double before = Ms();
-            if (!::InternetReadFile(opened, block.data(), ask, &read)) {
+            if (!::InternetReadFile(opened.get(), block.data(), ask, &read)) {
                 failure = ::GetLastError();
                 read = 0;
             }
@@ -305,7 +305,7 @@ void WinInetTransfer::Work(std::shared_ptr<Shared> shared, Request request, std:
             if (ended) break;
         }
     }
-    if (opened != nullptr) ::InternetCloseHandle(opened);
+    opened.reset();
     shared->Publish([&] {
         if (shared->stage == Shared::Stage::Requesting) {
             shared->stage = Shared::Stage::Failed;

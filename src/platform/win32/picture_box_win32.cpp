@@ -18,37 +18,29 @@ COLORREF GdiPictureBox::Resolve(std::uint32_t colour) {
     return static_cast<COLORREF>(colour & 0xFFFFFFu);
 }
 
-GdiPictureBox::GdiPictureBox(int width, int height, HWND window) : width_(width), height_(height), window_(window) {
+GdiPictureBox::GdiPictureBox(int width, int height, HWND window)
+    : width_(width), height_(height), window_(window), dc_(::CreateCompatibleDC(nullptr)) {
     twipsX_ = 1440 / ScreenDpi(LOGPIXELSX);
     twipsY_ = 1440 / ScreenDpi(LOGPIXELSY);
-    dc_ = ::CreateCompatibleDC(nullptr);
     void* bits = nullptr;
-    bitmap_ = CreateDib(dc_, width, -height, 32, &bits);
-    oldBitmap_ = ::SelectObject(dc_, bitmap_);
-    oldFont_ = ::SelectObject(dc_, ::GetStockObject(DEFAULT_GUI_FONT));
+    bitmap_.reset(CreateDib(dc_.get(), width, -height, 32, &bits));
+    bitmapSelected_.emplace(dc_.get(), bitmap_.get());
+    fontSelected_.emplace(dc_.get(), ::GetStockObject(DEFAULT_GUI_FONT));
     SetBackColor(0xFFFFFFu);
 }
 
-GdiPictureBox::~GdiPictureBox() {
-    if (dc_ != nullptr) {
-        ::SelectObject(dc_, oldFont_);
-        ::SelectObject(dc_, oldBitmap_);
-        ::DeleteDC(dc_);
-    }
-    if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
-}
+GdiPictureBox::~GdiPictureBox() = default;
 
 void GdiPictureBox::SetBackColor(std::uint32_t colour) {
-    HBRUSH brush = ::CreateSolidBrush(Resolve(colour));
+    UniqueHbrush brush(::CreateSolidBrush(Resolve(colour)));
     RECT all{0, 0, width_, height_};
-    ::FillRect(dc_, &all, brush);
-    ::DeleteObject(brush);
+    ::FillRect(dc_.get(), &all, brush.get());
     Changed();
 }
 
 SIZE GdiPictureBox::Measure(const std::string& text) const {
     SIZE size{};
-    ::GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    ::GetTextExtentPoint32A(dc_.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size;
 }
 
@@ -57,9 +49,10 @@ double GdiPictureBox::TextWidth(const std::string& text) { return static_cast<do
 double GdiPictureBox::TextHeight(const std::string& text) { return static_cast<double>(Measure(text).cy) * twipsY_; }
 
 void GdiPictureBox::Print(const std::string& text) {
-    ::SetBkMode(dc_, TRANSPARENT);
-    ::SetTextColor(dc_, fore_);
-    ::TextOutA(dc_, FirstPixel(x_, twipsX_), FirstPixel(y_, twipsY_), text.c_str(), static_cast<int>(text.size()));
+    ::SetBkMode(dc_.get(), TRANSPARENT);
+    ::SetTextColor(dc_.get(), fore_);
+    ::TextOutA(dc_.get(), FirstPixel(x_, twipsX_), FirstPixel(y_, twipsY_), text.c_str(),
+               static_cast<int>(text.size()));
     x_ += TextWidth(text);
     Changed();
 }
@@ -67,20 +60,18 @@ void GdiPictureBox::Print(const std::string& text) {
 void GdiPictureBox::FillBox(double x1, double y1, double x2, double y2, std::uint32_t colour) {
     RECT box{FirstPixel(std::min(x1, x2), twipsX_), FirstPixel(std::min(y1, y2), twipsY_),
              FirstPixel(std::max(x1, x2), twipsX_), FirstPixel(std::max(y1, y2), twipsY_)};
-    HBRUSH brush = ::CreateSolidBrush(Resolve(colour));
+    UniqueHbrush brush(::CreateSolidBrush(Resolve(colour)));
     if (mode_ == platform::DrawMode::XorPen) {
-        HGDIOBJ old = ::SelectObject(dc_, brush);
-        ::PatBlt(dc_, box.left, box.top, box.right - box.left, box.bottom - box.top, PATINVERT);
-        ::SelectObject(dc_, old);
+        SelectGuard selected(dc_.get(), brush.get());
+        ::PatBlt(dc_.get(), box.left, box.top, box.right - box.left, box.bottom - box.top, PATINVERT);
     } else {
-        ::FillRect(dc_, &box, brush);
+        ::FillRect(dc_.get(), &box, brush.get());
     }
-    ::DeleteObject(brush);
     Changed();
 }
 
 void GdiPictureBox::Show(HDC target, int x, int y) const {
-    ::BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY);
+    ::BitBlt(target, x, y, width_, height_, dc_.get(), 0, 0, SRCCOPY);
 }
 
 void GdiPictureBox::Changed() const {

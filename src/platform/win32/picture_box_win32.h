@@ -6,10 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/picture_box.h"
-#include "platform/win32/unique_handle.h"
+#include "platform/win32/gdi_objects.h"
 
 namespace vantorel::win32 {
 
@@ -18,6 +19,8 @@ public:
     // `width` × `height` pixels inside the border; `window` (optional) is repainted after drawing.
     GdiPictureBox(int width, int height, HWND window = nullptr);
     ~GdiPictureBox() override;
+    GdiPictureBox(const GdiPictureBox&) = delete;
+    GdiPictureBox& operator=(const GdiPictureBox&) = delete;
 
     void SetAutoRedraw(bool on) override { autoRedraw_ = on; }
     std::int32_t TwipsPerPixelX() override { return twipsX_; }
@@ -36,7 +39,7 @@ public:
 
     // Copies the image to `target` at (x, y).
     void Show(HDC target, int x, int y) const;
-    COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_, x, y); }
+    COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_.get(), x, y); }
 
     // A packed colour, or the system colour a reference (high bit set) names.
     static COLORREF Resolve(std::uint32_t colour);
@@ -48,9 +51,11 @@ private:
     int width_, height_;
     HWND window_;
     std::int32_t twipsX_ = 15, twipsY_ = 15;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ oldBitmap_ = nullptr, oldFont_ = nullptr;
+    // The image: the bitmap and font stay selected into the memory DC until the box goes; the
+    // selections are undone before the bitmap and the DC are deleted (members go in reverse order).
+    UniqueHdc dc_;
+    UniqueHbitmap bitmap_;
+    std::optional<SelectGuard> bitmapSelected_, fontSelected_;
     bool autoRedraw_ = false;
     COLORREF fore_ = 0;
     platform::DrawMode mode_ = platform::DrawMode::CopyPen;

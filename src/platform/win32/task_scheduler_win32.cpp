@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32/system_message.h"
+#include "platform/win32/unique_handle.h"
 
 namespace vantorel::win32 {
 
@@ -127,14 +128,13 @@ bool OpenRootFolder(Calls& ok, Com<ITaskService>& service, Com<ITaskFolder>& fol
 
 // The running process's account, DOMAIN\user (the token's user, looked up by its SID).
 HRESULT CurrentAccount(std::wstring& account) {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return HRESULT_FROM_WIN32(::GetLastError());
+    UniqueKernelHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
+        return HRESULT_FROM_WIN32(::GetLastError());
     alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     DWORD size = 0;
-    BOOL got = ::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    DWORD error = ::GetLastError();
-    ::CloseHandle(token);
-    if (!got) return HRESULT_FROM_WIN32(error);
+    if (!::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size))
+        return HRESULT_FROM_WIN32(::GetLastError());
     wchar_t name[256], domain[256];
     DWORD nameLength = 256, domainLength = 256;
     SID_NAME_USE use;

@@ -50,6 +50,16 @@ struct NullInvalid {
     static void Close(Type handle) { CloseFunction(handle); }
 };
 
+// A window this program created. Destroying a parent destroys its children first, so the owner of a
+// child may outlive its window: a window that is already gone is left alone.
+struct WindowTraits {
+    using Type = HWND;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type hwnd) {
+        if (::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+    }
+};
+
 struct FileTraits {
     using Type = HANDLE;
     static Type Invalid() { return INVALID_HANDLE_VALUE; }
@@ -59,5 +69,12 @@ struct FileTraits {
 using UniqueHkey = UniqueHandle<NullInvalid<HKEY, ::RegCloseKey>>;
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueKernelHandle = UniqueHandle<NullInvalid<HANDLE, ::CloseHandle>>;
+using UniqueHwnd = UniqueHandle<WindowTraits>;
+// Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer).
+inline void FreeLocal(void* memory) { ::LocalFree(memory); }
+using UniqueLocalMemory = UniqueHandle<NullInvalid<void*, FreeLocal>>;
+
+// Closes the file now, for a caller that reports whether the close (the last write) succeeded.
+inline bool CloseNow(UniqueFile& file) { return !file || ::CloseHandle(file.release()) != FALSE; }
 
 }  // namespace vantorel::win32
