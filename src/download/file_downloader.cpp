@@ -34,9 +34,10 @@ std::string WithTrailingBackslash(const std::string& path) {
 
 }  // namespace
 
-double FileDownloader::DiskFreeBytes(const std::string& root) {
+std::optional<double> FileDownloader::DiskFreeBytes(const std::string& root) {
     std::uint32_t bytesPerSector = 0, sectorsPerCluster = 0, freeClusters = 0;
-    files_.QueryDiskFreeSpace(WithTrailingBackslash(root), bytesPerSector, sectorsPerCluster, freeClusters);
+    if (!files_.QueryDiskFreeSpace(WithTrailingBackslash(root), bytesPerSector, sectorsPerCluster, freeClusters))
+        return std::nullopt;
     return static_cast<double>(bytesPerSector) * sectorsPerCluster * freeClusters;
 }
 
@@ -121,7 +122,10 @@ bool FileDownloader::RequestPhase(const std::string& destination, std::int32_t& 
 
     if (destination.size() >= 3 && destination.compare(1, 2, ":\\") == 0) {
         std::string root = destination.substr(0, destination.find('\\') + 1);
-        if (announced > DiskFreeBytes(root)) {
+        // A failed query says nothing about the space: the download goes on, and a full disk shows
+        // itself when the write fails.
+        std::optional<double> free = DiskFreeBytes(root);
+        if (free && announced > *free) {
             Raise(DownloadErrors, "There is not enough free space on disk for this file.");
             cancel_ = true;
             return false;

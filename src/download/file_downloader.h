@@ -11,12 +11,15 @@
 // it cannot be told from a cut transfer; so is one with two different Content-Length fields. An
 // announced size of 0 gives an empty file. The host may look at the complete file before it takes
 // the destination's place (`CheckFile`) and refuse it. A partial file left by a program that was
-// killed goes before the next download of the same file. Every problem is reported through
+// killed goes before the next download of the same file. A drive whose free space cannot be asked
+// (the query fails) is written to all the same: a disk that really is full fails the write, which
+// is reported and leaves the destination as it was. Every problem is reported through
 // `DownloadErrors`; nothing is thrown to the caller.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -67,7 +70,8 @@ private:
     void FilePhase(const std::string& destination, std::int32_t announced, std::int32_t& received);
     void RequestError(const std::string& description);
     void FileError(const platform::FileError& error);
-    double DiskFreeBytes(const std::string& root);
+    // The free bytes of the drive `root`; nothing when the system cannot say.
+    std::optional<double> DiskFreeBytes(const std::string& root);
 
     platform::HttpTransfer& transfer_;
     platform::FileSystem& files_;

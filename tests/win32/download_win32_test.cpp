@@ -141,6 +141,12 @@ TEST_F(WinInetDownload, RefusalsCutsAndUnusableSizesLeaveTheInstalledFile) {
     EXPECT_EQ(ReadFile(dest_), "");
     EXPECT_TRUE(Get("/body/100")) << events_;
     EXPECT_EQ(ReadFile(dest_), Pattern(100));
+
+    // A drive whose free space cannot be asked (here: one that does not exist) is no full drive.
+    ASSERT_EQ(::GetDriveTypeA("Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+    events_.clear();
+    EXPECT_FALSE(fd_.DownloadFile(server_ + "/body/100", "Q:\\vantorel\\sw2.def"));
+    EXPECT_EQ(events_.substr(0, 33), "error:Cannot write file to disk.\r") << events_;
 }
 
 TEST_F(WinInetDownload, AServerThatNeverAnswersIsGivenUpAfterTheSilenceLimit) {
