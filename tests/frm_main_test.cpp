@@ -129,7 +129,10 @@ public:
     std::uint32_t Interval() const override { return 0; }
     void SetInterval(std::uint32_t) override {}
     bool Enabled() const override { return enabled; }
-    void SetEnabled(bool e) override { enabled = e; }
+    std::uint32_t SetEnabled(bool e) override {
+        enabled = e;
+        return 0;
+    }
     bool enabled = false;
 };
 

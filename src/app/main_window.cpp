@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/win32/resource_ids.h"
+#include "ui/main/tray.h"
 
 namespace vantorel::win32 {
 
@@ -58,10 +59,16 @@ xpbutton::PropertyBag BtnOnOffDesign() {
     return design;
 }
 
-void Win32Timer::Apply() {
-    if (hwnd_ == nullptr) return;
-    if (enabled_ && interval_ > 0) ::SetTimer(hwnd_, id_, interval_, nullptr);
-    else ::KillTimer(hwnd_, id_);
+std::uint32_t Win32Timer::Apply() {
+    if (hwnd_ == nullptr) return 0;
+    if (!enabled_ || interval_ == 0) {
+        ::KillTimer(hwnd_, id_);
+        return 0;
+    }
+    if (::SetTimer(hwnd_, id_, interval_, nullptr) != 0) return 0;
+    DWORD error = ::GetLastError();
+    enabled_ = false;  // no tick will come: the timer is not running
+    return error != 0 ? error : ERROR_NOT_ENOUGH_QUOTA;  // refused without a code: the timers ran out
 }
 
 void Win32Timer::SetInterval(std::uint32_t milliseconds) {
@@ -69,9 +76,9 @@ void Win32Timer::SetInterval(std::uint32_t milliseconds) {
     Apply();
 }
 
-void Win32Timer::SetEnabled(bool enabled) {
+std::uint32_t Win32Timer::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    Apply();
+    return Apply();
 }
 
 MainWindow::MainWindow()
@@ -114,14 +121,16 @@ bool MainWindow::Create(HINSTANCE instance) {
     for (int i = 0; i < 3; ++i)
         btnO_[static_cast<std::size_t>(i)] = &Add<Win32Button>(hwnd, kBtnOCaptions[i], kRowRects[i]);
 
-    // Explorer announces a restart with this message; the program runs elevated, so it has to be let
-    // through the window's message filter to arrive at all.
+    // Explorer announces a restart with this message and reports the tray icon's mouse events with
+    // the other; the program runs elevated, so both have to be let through the window's message
+    // filter to arrive at all.
     taskbarCreated_ = ::RegisterWindowMessageA("TaskbarCreated");
     using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
     if (HMODULE user32 = ::GetModuleHandleA("user32.dll")) {
         auto allow = reinterpret_cast<FilterFunction>(
             reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
         if (allow != nullptr && taskbarCreated_ != 0) allow(hwnd, taskbarCreated_, 1 /* MSGFLT_ALLOW */, nullptr);
+        if (allow != nullptr) allow(hwnd, kTrayCallbackMessage, 1 /* MSGFLT_ALLOW */, nullptr);
     }
 
     ApplyDpi(dpi);
@@ -245,10 +254,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SETFOCUS: ::SetFocus(focus_ != nullptr && ::IsWindow(focus_) ? focus_ : onOff_.hwnd()); return 0;
-        case WM_MOUSEMOVE:
-            // The tray icon's notifications arrive as this message with the event code in the low
-            // word: taken raw, not as a signed coordinate.
-            if (handlers_.mouseMove) handlers_.mouseMove(LOWORD(lParam));
+        case kTrayCallbackMessage:
+            // The tray icon's notification: the mouse message over the icon in the low word.
+            if (handlers_.trayNotification) handlers_.trayNotification(LOWORD(lParam));
             return 0;
         case WM_CLOSE:
             if (handlers_.close) handlers_.close();

@@ -44,15 +44,18 @@ private:
 
 class Win32Timer final : public platform::Timer {
 public:
-    explicit Win32Timer(UINT_PTR id) : id_(id) {}
+    // The timer `id` of `hwnd`; the main window gives its own timers their window once it exists.
+    explicit Win32Timer(UINT_PTR id, HWND hwnd = nullptr) : hwnd_(hwnd), id_(id) {}
     std::uint32_t Interval() const override { return interval_; }
     void SetInterval(std::uint32_t milliseconds) override;
     bool Enabled() const override { return enabled_; }
-    void SetEnabled(bool enabled) override;
+    std::uint32_t SetEnabled(bool enabled) override;
 
 private:
     friend class MainWindow;
-    void Apply();
+    // SetTimer or KillTimer as the state asks, once the window exists; 0, or SetTimer's error (the
+    // timer is then disabled).
+    std::uint32_t Apply();
     HWND hwnd_ = nullptr;
     UINT_PTR id_;
     std::uint32_t interval_ = 0;
@@ -64,7 +67,7 @@ struct MainWindowHandlers {
     std::function<void()> tmrTick;
     std::function<void()> timerTick;
     std::function<void()> resize;
-    std::function<void(std::uint32_t)> mouseMove;  // the raw low word of the position
+    std::function<void(std::uint32_t)> trayNotification;  // the mouse message over the tray icon
     std::function<void()> taskbarCreated;
     std::function<void()> close;   // a close request; without a handler the window is destroyed
     std::function<void()> unload;  // the window is being destroyed

@@ -59,7 +59,7 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
         form_.Resize();
         if (!window_.Visible()) write_("Hidden in the tray\n");
     };
-    handlers.mouseMove = [this](std::uint32_t code) { form_.MouseMove(code); };
+    handlers.trayNotification = [this](std::uint32_t code) { form_.TrayNotification(code); };
     handlers.taskbarCreated = [this] { form_.TaskbarCreated(); };
     handlers.close = [this] { form_.QueryUnload(); };
     handlers.unload = [this] {

@@ -39,10 +39,12 @@ std::size_t Guard::ReplaceDefinitions(DefinitionList definitions) {
     return blocklist_.Definitions().size();
 }
 
-void Guard::SetOn(bool on) {
+std::uint32_t Guard::SetOn(bool on) {
+    std::uint32_t error = tmr_.SetEnabled(on);
+    if (error != 0) return error;
     OpenSettings(platform_.registry, platform::kHkeyCurrentUser)
         .SetRegistryValue(kStateValue, std::string(on ? "1" : "0"), platform::kRegSz);
-    tmr_.SetEnabled(on);
+    return 0;
 }
 
 void Guard::TmrTick() {

@@ -63,8 +63,10 @@ public:
     bool DefinitionsLoaded() const { return definitionsLoaded_; }
     const Blocklist& blocklist() const { return blocklist_; }
 
-    // Turns the guard on or off: stored as "State"; the sweep timer runs while it is on.
-    void SetOn(bool on);
+    // Turns the guard on or off: stored as "State"; the sweep timer runs while it is on. Returns 0,
+    // or the system's error when the sweep timer could not be started: the guard is then off and
+    // "State" keeps what it held, so the next start tries again.
+    std::uint32_t SetOn(bool on);
 
     // Tick of Tmr: one sweep. A tick that the running sweep's own yield takes from the queue is
     // dropped, so sweeps never nest. A tick taken by a loop running below that yield (a modal

@@ -73,7 +73,9 @@ public:
     virtual std::uint32_t Interval() const = 0;
     virtual void SetInterval(std::uint32_t milliseconds) = 0;
     virtual bool Enabled() const = 0;
-    virtual void SetEnabled(bool enabled) = 0;
+    // Starts or stops the timer. Returns 0, or the system's error when it refused to start the
+    // timer; a refused timer stays disabled.
+    virtual std::uint32_t SetEnabled(bool enabled) = 0;
 };
 
 // Placement of top-level windows and the screen they are on.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/win32/task_scheduler_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "guard/attempts.h"
+#include "settings/settings.h"
 #include "platform/win32/shell_win32.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/tray.h"
@@ -40,13 +42,12 @@ public:
     std::vector<std::string> calls;
 };
 
-TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRealWindow) {
-    MSG stale;  // windows of earlier tests on this thread posted their quit message when destroyed
-    while (::PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {}
-    win32::MainWindow window;
-    ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr))) << "no display? error " << ::GetLastError();
-    HWND hwnd = window.hwnd();
-    // The program's own handlers on the window, around a tray that notes what it is asked.
+// The program's own wiring (`Program`) on a real window, around a tray that notes what it is asked.
+struct ProgramOnWindow {
+    explicit ProgramOnWindow(win32::MainWindow& window)
+        : program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell, scheduler, inet,
+                                         fd1, fd2, fd3},
+                  window, "C:\\nowhere", [this](const std::string& text) { said += text; }) {}
     NotingNotifyArea tray;
     win32::Win32Registry registry;
     win32::Win32FileSystem files;
@@ -56,11 +57,120 @@ TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRea
     win32::Win32Instance instance;
     win32::Win32Shell shell;
     win32::Win32TaskScheduler scheduler;
-    win32::WinInetTransfer inet(pump), fd1(pump), fd2(pump), fd3(pump);
+    win32::WinInetTransfer inet{pump}, fd1{pump}, fd2{pump}, fd3{pump};
     std::string said;
-    win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell,
-                                                  scheduler, inet, fd1, fd2, fd3},
-                           window, "C:\\nowhere", [&](const std::string& text) { said += text; });
+    win32::Program program;
+};
+
+// A value under HKEY_CURRENT_USER's settings key as text.
+std::string StoredSetting(platform::Registry& registry, const std::string& name) {
+    return VariantText(OpenSettings(registry, platform::kHkeyCurrentUser).GetRegistryValue(name, std::string("-")));
+}
+
+// True when `upper` is above `lower` in the order of top-level windows.
+bool Above(HWND upper, HWND lower) {
+    for (HWND w = ::GetWindow(lower, GW_HWNDPREV); w != nullptr; w = ::GetWindow(w, GW_HWNDPREV))
+        if (w == upper) return true;
+    return false;
+}
+
+TEST(MainWindowWin32, ThePointerMovingOverTheWindowNeverRaisesItAClickOnTheTrayIconDoes) {
+    win32::MainWindow window;
+    ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr))) << "no display? error " << ::GetLastError();
+    ProgramOnWindow real(window);
+    HWND hwnd = window.hwnd();
+    ::SetWindowPos(hwnd, HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Another window over the main window's left edge.
+    win32::UniqueHwnd cover(::CreateWindowExA(0, "STATIC", "cover", WS_POPUP | WS_VISIBLE, 0, 0, 150, 600, nullptr,
+                                              nullptr, nullptr, nullptr));
+    ::SetWindowPos(cover.get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(Above(cover.get(), hwnd));
+
+    // The pointer moves along the window's bare surface above the panels, through the system's input.
+    const int dpi = static_cast<int>(window.Dpi());
+    POINT from{::MulDiv(2590, dpi, 1440), ::MulDiv(60, dpi, 1440)};
+    ::ClientToScreen(hwnd, &from);
+    ASSERT_EQ(::WindowFromPoint(from), hwnd);
+    int moves = 0;
+    for (int step = 0; step < 8; ++step) {
+        POINT at{from.x + step * 40, from.y};
+        ASSERT_EQ(::WindowFromPoint(at), hwnd);
+        win32::Pointer(at.x, at.y, false);
+        for (DWORD until = ::GetTickCount() + 60; ::GetTickCount() < until;) {
+            MSG msg;
+            if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
+            if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd) ++moves;
+            win32::DispatchQueuedMessage(msg);
+        }
+    }
+    ASSERT_GT(moves, 0) << "the moves reached the window";
+    EXPECT_TRUE(Above(cover.get(), hwnd)) << "a mouse move over the window is just a mouse move";
+
+    // A click on the tray icon raises the window, and does not leave it on top.
+    ::SendMessageA(hwnd, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
+    EXPECT_TRUE(Above(hwnd, cover.get()));
+    EXPECT_EQ(::GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+}
+
+// A shell whose message boxes are noted instead of shown.
+class NotingShell final : public win32::Win32Shell {
+public:
+    void ShowMessage(platform::WindowHandle, const std::string& text, const std::string& title,
+                     std::uint32_t) override {
+        messages.push_back(title + ": " + text);
+    }
+    std::vector<std::string> messages;
+};
+
+class NoHost final : public FrmMainHost {
+    void ShowOptionsModal(platform::WindowHandle, int) override {}
+    void EndProgram() override {}
+};
+
+TEST(MainWindowWin32, ASweepTimerTheSystemRefusesLeavesTheSwitchOffAndSaysSo) {
+    win32::MainWindow window;
+    ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr)));
+    ProgramOnWindow real(window);
+    NotingShell shell;
+    NoHost host;
+    // The sweep timer on a window of another process (the desktop's): SetTimer refuses it.
+    win32::Win32Timer refused(1, ::GetDesktopWindow());
+    FrmMain form(FrmMainPlatform{GuardPlatform{real.registry, real.files, real.table, real.pump, real.instance},
+                                 real.windows, real.tray, shell, host},
+                 FrmMainControls{window,
+                                 window.BtnOnOff(),
+                                 refused,
+                                 window.Timer(),
+                                 {&window.BtnO(0), &window.BtnO(1), &window.BtnO(2), &window.BtnO(3), &window.BtnO(4)},
+                                 {&window.Uf(0), &window.Uf(1)},
+                                 {&window.L(0), &window.L(1)},
+                                 {window.Lights(0), window.Lights(1), window.Lights(2)}},
+                 "C:\\nowhere");
+    OpenSettings(real.registry, platform::kHkeyCurrentUser).SetRegistryValue(kStateValue, std::string("0"), platform::kRegSz);
+
+    window.BtnOnOff().SetValue(true);  // the user's click flips the switch, then reports it
+    form.BtnOnOffClick();
+    EXPECT_EQ(std::make_tuple(window.BtnOnOff().Value(), window.BtnOnOff().Caption(), window.BtnOnOff().BackColor()),
+              std::make_tuple(false, std::string("OFF"), kOffColour));
+    EXPECT_FALSE(refused.Enabled());
+    ASSERT_EQ(shell.messages.size(), 1u);
+    EXPECT_EQ(shell.messages[0].substr(0, 10 + std::string(kTimerRefusedText).size()),
+              std::string("Vantorel: ") + kTimerRefusedText)
+        << shell.messages[0];
+    EXPECT_EQ(StoredSetting(real.registry, kStateValue), "0") << "nothing stored of a guard that never ran";
+}
+
+TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRealWindow) {
+    MSG stale;  // windows of earlier tests on this thread posted their quit message when destroyed
+    while (::PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {}
+    win32::MainWindow window;
+    ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr))) << "no display? error " << ::GetLastError();
+    HWND hwnd = window.hwnd();
+    ProgramOnWindow real(window);
+    NotingNotifyArea& tray = real.tray;
+    win32::Win32MessagePump& pump = real.pump;
+    win32::Program& program = real.program;
+    std::string& said = real.said;
     window.SetCaption(StatusText(7, CountForm::BlankBeforeSign));
 
     // The light the window logic sets is the window's real icon, big and small.

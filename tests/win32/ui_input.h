@@ -13,11 +13,9 @@
 
 namespace vantorel::win32 {
 
-// Presses and releases the left button over the middle of `control` through the system's input.
-inline void PointerClick(HWND control) {
-    RECT r;
-    ::GetWindowRect(control, &r);
-    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+// Moves the pointer to (x, y) on the screen, then presses and releases the left button there when
+// `click`, through the system's input.
+inline void Pointer(int x, int y, bool click) {
     const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     INPUT input[3] = {};
     for (INPUT& in : input) {
@@ -28,7 +26,14 @@ inline void PointerClick(HWND control) {
     input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
     input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(3, input, sizeof(INPUT));
+    ::SendInput(click ? 3 : 1, input, sizeof(INPUT));
+}
+
+// Presses and releases the left button over the middle of `control` through the system's input.
+inline void PointerClick(HWND control) {
+    RECT r;
+    ::GetWindowRect(control, &r);
+    Pointer((r.left + r.right) / 2, (r.top + r.bottom) / 2, true);
 }
 
 // Presses and releases `vk` through the system's input, with Alt held when `alt`.

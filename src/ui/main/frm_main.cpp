@@ -43,11 +43,21 @@ void FrmMain::Load() {
 
 void FrmMain::Toggle() {
     bool on = controls_.btnOnOff.Value();
+    std::uint32_t error = guard_.SetOn(on);
+    if (error != 0) {
+        on = false;
+        controls_.btnOnOff.SetValue(false);
+    }
     std::uint32_t colour = on ? kOnColour : kOffColour;
     controls_.btnOnOff.SetBackColor(colour);
     controls_.btnOnOff.SetBackOver(colour);
     controls_.btnOnOff.SetCaption(on ? "ON" : "OFF");
-    guard_.SetOn(on);
+    if (error != 0) {
+        platform_.shell.ShowMessage(controls_.frmMain.Handle(),
+                                    kTimerRefusedText + std::to_string(error) +
+                                        "). It stays OFF and intercepts nothing; click the switch to try again.",
+                                    kGuardTitle, platform::kMbOk | platform::kMbIconExclamation);
+    }
 }
 
 std::string FrmMain::HelpAddress() const { return ServerAddress(platform_.guard.registry) + kHelpPage; }
@@ -94,7 +104,7 @@ void FrmMain::Intercepted(const Interception&, std::int32_t count) {
     ModifyTrayIcon(platform_.tray, controls_.frmMain, status, kTrayCallbackMessage);
 }
 
-void FrmMain::MouseMove(std::uint32_t code) {
+void FrmMain::TrayNotification(std::uint32_t code) {
     TrayMouseNotification(controls_.frmMain, platform_.windows, platform_.guard.pump, code);
 }
 

@@ -37,6 +37,9 @@ inline constexpr const char* kStillUnreadableText =
     "The definitions file sw2.def still cannot be read. Vantorel carries on without definitions and intercepts "
     "nothing until they are installed (Updates).";
 inline constexpr const char* kTrayTipMinimised = "Vantorel";
+inline constexpr const char* kGuardTitle = "Vantorel";
+inline constexpr const char* kTimerRefusedText =
+    "The guard could not be switched on: Windows refused to start its sweep timer (SetTimer, error ";
 
 // BtnO indexes.
 enum BtnOIndex : int { kBtnTray = 0, kBtnExit = 1, kBtnHelp = 2, kBtnUpdates = 3, kBtnOptions = 4 };
@@ -93,7 +96,8 @@ public:
     // applied, the status timer started.
     void Load();
 
-    // Applies the switch's Value to its look and to the guard.
+    // Applies the switch's Value to its look and to the guard. When the sweep timer cannot be
+    // started the switch goes back to OFF and a message says why.
     void Toggle();
 
     // The handlers of the window's events.
@@ -102,8 +106,8 @@ public:
     void TmrTick() { guard_.TmrTick(); }
     void TimerTick();
     void Resize();
-    // The window's mouse-move handler with the raw low word of the position (the tray's code).
-    void MouseMove(std::uint32_t code);
+    // A notification of the tray icon: `code` is the mouse message that happened over it.
+    void TrayNotification(std::uint32_t code);
     // The icon came back to a fresh notification area (the taskbar restarted): add it again.
     void TaskbarCreated();
     // A close request (title bar, system menu, the system): unloads the window.

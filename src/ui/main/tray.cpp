@@ -46,7 +46,7 @@ void BringToFront(platform::WindowManager& windows, platform::MessagePump& pump,
 
 void TrayMouseNotification(platform::Window& window, platform::WindowManager& windows, platform::MessagePump& pump,
                            std::uint32_t code) {
-    if (code == kTrayCallbackMessage) return;
+    if (code == kTrayPointerMove) return;
     // Raising shows the window too (the flags include show), so whether it was hidden is taken
     // first: a window hidden by minimising must still come back in its normal state.
     bool wasHidden = !window.Visible();

@@ -1,9 +1,10 @@
 // The main window's icon in the notification area (the routines of mFunctions), the decoding of the
 // icon's mouse notifications, and BringToFront.
 //
-// The icon reports its mouse events to the main window as the mouse-move message (512) with the
-// event code in the low word of the message's position; the window hands that low word to
-// TrayMouseNotification.
+// The icon reports its mouse events to the main window as a message of the program's own
+// (kTrayCallbackMessage, in the WM_APP range) with the mouse message that happened over the icon in
+// the low word of lParam; the window hands that low word to TrayMouseNotification. The pointer moving
+// over the window itself is an ordinary mouse move and never reaches these routines.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ namespace vantorel {
 
 inline constexpr std::uint32_t kTrayIconId = 1;
 inline constexpr std::uint32_t kTrayFlags = platform::kNifMessage | platform::kNifIcon | platform::kNifTip;  // 7
-inline constexpr std::uint32_t kTrayCallbackMessage = 512;  // the window's mouse-move message
+inline constexpr std::uint32_t kTrayCallbackMessage = 0x8000 + 1;  // WM_APP + 1
+inline constexpr std::uint32_t kTrayPointerMove = 512;             // WM_MOUSEMOVE over the icon
 inline constexpr std::uint32_t kBringToFrontFlags =
     platform::kSwpNoSize | platform::kSwpNoMove | platform::kSwpNoActivate | platform::kSwpShowWindow;  // 0x53
 
@@ -38,7 +40,7 @@ void RemoveTrayIcon(platform::NotifyArea& tray, const platform::Window& window);
 // on top: topmost, let pending messages run, not topmost.
 void BringToFront(platform::WindowManager& windows, platform::MessagePump& pump, platform::WindowHandle window);
 
-// The mouse-move handler's part for the icon. `code` is the raw low word of the message's position.
+// The handler of the icon's notifications. `code` is the mouse message over the icon.
 // Any press, release or double click raises the window; a window that was hidden then comes back in
 // its normal state. A plain move (512) does nothing.
 void TrayMouseNotification(platform::Window& window, platform::WindowManager& windows, platform::MessagePump& pump,
