@@ -56,10 +56,9 @@ class FakeDesktop final : public platform::Shell,
                           public platform::WindowManager,
                           public platform::Instance {
 public:
-    std::intptr_t Execute(platform::WindowHandle owner, const std::string& operation, const std::string& file,
-                          const std::string&, const std::string&, std::int32_t show) override {
-        events.push_back(operation + " " + file + " " + std::to_string(show) + " " + std::to_string(owner));
-        return 2;  // "file not found": the window does not look at it
+    std::string OpenAsDesktopUser(const std::string& file) override {
+        events.push_back("open " + file);
+        return openFailure;
     }
     void ShowMessage(platform::WindowHandle owner, const std::string& text, const std::string& title,
                      std::uint32_t style) override {
@@ -86,6 +85,7 @@ public:
     bool PreviousInstance() override { return false; }
     void CreateNamedMutex(const std::string&) override {}
     std::function<void()> onOptions;
+    std::string openFailure;  // what OpenAsDesktopUser answers
     std::vector<std::string> events, texts;
     std::vector<platform::NotifyIconData> tray;
 };
@@ -217,10 +217,16 @@ TEST(FrmMain, StartsOnSettingsThatAreNoNumbersBlinksUntilSwitchedOnOpensHelpAndU
 
     rig.desktop.events.clear();
     rig.btnO[kBtnHelp].UserClick();
+    rig.desktop.openFailure = "IShellWindows::FindWindowSW failed";  // no desktop shell: the user is told
+    rig.btnO[kBtnHelp].UserClick();
     rig.btnO[kBtnExit].UserClick();
     rig.form.QueryUnload();  // the window's destruction, which the end brings, unloads nothing again
+    const std::string help = "open http://127.0.0.1:8080/vt/help.php";
     EXPECT_EQ(rig.desktop.events,
-              (std::vector<std::string>{"open http://127.0.0.1:8080/vt/help.php 1 4660", "Tray 2", "End"}));
+              (std::vector<std::string>{help, help, "MessageBox Help 48 4660", "Tray 2", "End"}));
+    EXPECT_EQ(rig.desktop.texts, (std::vector<std::string>{std::string(kHelpNotOpenedText) +
+                                                           "http://127.0.0.1:8080/vt/help.php\n\n"
+                                                           "(IShellWindows::FindWindowSW failed)"}));
     EXPECT_FALSE(rig.tmr.enabled || rig.timer.enabled) << "both timers stopped";
 }
 

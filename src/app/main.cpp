@@ -23,10 +23,10 @@ namespace {
 // The shell, saying on standard output what it opens and shows.
 class ReportingShell final : public vantorel::win32::Win32Shell {
 public:
-    std::intptr_t Execute(vantorel::platform::WindowHandle owner, const std::string& operation, const std::string& file,
-                          const std::string& parameters, const std::string& directory, std::int32_t show) override {
-        vantorel::win32::WriteStdout("Open: " + file + "\n");
-        return Win32Shell::Execute(owner, operation, file, parameters, directory, show);
+    std::string OpenAsDesktopUser(const std::string& file) override {
+        std::string failure = Win32Shell::OpenAsDesktopUser(file);
+        vantorel::win32::WriteStdout("Open: " + file + (failure.empty() ? "" : " (" + failure + ")") + "\n");
+        return failure;
     }
     void ShowMessage(vantorel::platform::WindowHandle owner, const std::string& text, const std::string& title,
                      std::uint32_t style) override {

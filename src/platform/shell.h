@@ -1,4 +1,5 @@
-// What the main window asks of the shell: opening a document or web page, and message boxes.
+// What the main window asks of the shell: opening a web page with the desktop user's own rights, and
+// message boxes.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@ namespace vantorel::platform {
 inline constexpr std::uint32_t kMbOk = 0x00;
 inline constexpr std::uint32_t kMbIconStop = 0x10;  // the critical-stop icon
 inline constexpr std::uint32_t kMbIconExclamation = 0x30;
-inline constexpr std::int32_t kSwShowNormal = 1;
 
 class Shell {
 public:
@@ -20,9 +20,11 @@ public:
     Shell& operator=(const Shell&) = delete;
     virtual ~Shell() = default;
 
-    // ShellExecuteA(owner, operation, file, parameters, directory, show command); the shell's answer.
-    virtual std::intptr_t Execute(WindowHandle owner, const std::string& operation, const std::string& file,
-                                  const std::string& parameters, const std::string& directory, std::int32_t show) = 0;
+    // Opens `file` (a web address) shown normally, started by the desktop's shell with the rights of
+    // the user who is logged on to it, never with this program's own (administrator) rights. Returns
+    // an empty text when the shell took it; otherwise which step failed and why, and nothing is
+    // started.
+    virtual std::string OpenAsDesktopUser(const std::string& file) = 0;
 
     // A modal message box owned by `owner`; returns when the user has dismissed it.
     virtual void ShowMessage(WindowHandle owner, const std::string& text, const std::string& title,

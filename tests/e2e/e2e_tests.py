@@ -36,6 +36,11 @@ def scripted_requests():
         return []
 
 
+def windows_path(*parts):
+    """A path of this machine as Wine's programs see it (drive Z:)."""
+    return "Z:" + os.path.join(*parts).replace("/", "\\")
+
+
 def setUpModule():
     global SESSION
     SESSION = harness.Session(BUILD)
@@ -207,6 +212,24 @@ class Journeys(unittest.TestCase):
             back = self.main_window()
             self.assertEqual((back.size(), back.topmost), (window.size(), False), "a click on the icon brings it back")
             SESSION.close_program()
+
+    def test_help_is_opened_by_the_desktops_shell_never_by_the_program_itself(self):
+        """A stand-in browser (vtprobe record) takes web addresses in the prefix: it notes the address and the
+        program that started it. Wine runs everything as administrator, so which rights the browser got cannot be
+        seen here; only who started it."""
+        opened = os.path.join(self.folder, "opened.txt")
+        key = r"HKEY_LOCAL_MACHINE\Software\Classes\http\shell\open\command"
+        browser = SESSION.reg_query(key, "(Default)")
+        self.addCleanup(SESSION.reg, "add", key, "/ve", "/d", browser or "")
+        SESSION.reg("add", key, "/ve", "/d", '"%s" record "%s" "%%1"' % (windows_path(BUILD, "vtprobe.exe"),
+                                                                       windows_path(opened)))
+        SESSION.reg_add(HKLM_KEY, "Server", "http://127.0.0.1:9")
+        self.start()
+        SESSION.post(self.control(self.main_window(), lambda c: c.caption == "&Help"), BM_CLICK)
+        self.assertTrue(wait_for(lambda: os.path.exists(opened), 20), SESSION.said())
+        self.assertIn("Open: http://127.0.0.1:9/vt/help.php\n", SESSION.said(), "the shell took it")
+        with open(opened) as f:
+            self.assertEqual(f.read().split("\n")[:2], ["http://127.0.0.1:9/vt/help.php", "explorer.exe"])
 
     def test_closing_during_a_stalled_update_takes_effect_within_a_second(self):
         """Under Wine each top-level window destroyed and the tray icon's removal cost about 2 s (its shell

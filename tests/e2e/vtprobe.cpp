@@ -9,7 +9,10 @@
 //                                   posts a message (numbers in decimal or 0x hex)
 //   vtprobe run "COMMAND LINE"      runs a program in the desktop, waits for it and exits with its code
 //   vtprobe hold NAME MS            holds the named mutex NAME for MS milliseconds ("held" once it does)
+//   vtprobe record FILE ARG         a stand-in web browser: writes ARG and the name of the program
+//                                   that started it to FILE
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,19 @@ BOOL CALLBACK EachTopLevel(HWND hwnd, LPARAM) {
 BOOL CALLBACK EachChild(HWND hwnd, LPARAM) {
     Print(hwnd);
     return TRUE;
+}
+
+// The executable name of the process that started this one.
+std::string ParentName() {
+    vantorel::win32::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = ::Process32First(snapshot.get(), &entry); more; more = ::Process32Next(snapshot.get(), &entry))
+        if (entry.th32ProcessID == ::GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    for (BOOL more = ::Process32First(snapshot.get(), &entry); more; more = ::Process32Next(snapshot.get(), &entry))
+        if (entry.th32ProcessID == parent) return entry.szExeFile;
+    return "?";
 }
 
 HWND ToHwnd(const char* text) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(std::strtoll(text, nullptr, 0))); }
@@ -85,10 +101,16 @@ int main(int argc, char** argv) {
         std::printf("held\n");
         std::fflush(stdout);
         ::Sleep(static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+    } else if (command == "record" && argc > 3) {
+        std::string line = std::string(argv[3]) + "\n" + ParentName() + "\n";
+        FILE* out = std::fopen(argv[2], "wb");
+        if (out == nullptr) return 1;
+        std::fputs(line.c_str(), out);
+        std::fclose(out);
     } else {
         std::fprintf(stderr,
                      "usage: vtprobe windows | controls HWND | post HWND MSG WPARAM LPARAM | "
-                     "run \"COMMAND LINE\" | hold NAME MS\n");
+                     "run \"COMMAND LINE\" | hold NAME MS | record FILE ARG\n");
         return 2;
     }
     std::fflush(stdout);

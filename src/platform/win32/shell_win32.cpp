@@ -2,9 +2,17 @@
 
 #include "platform/win32/controls_win32.h"
 
+#include <exdisp.h>
 #include <shellapi.h>
+#include <shldisp.h>
+#include <shlguid.h>
+#include <shlobj.h>
+#include <servprov.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/win32/com.h"
 
 namespace vantorel::win32 {
 
@@ -37,12 +45,44 @@ bool Win32WindowManager::DeleteSystemMenuCommand(platform::WindowHandle window, 
     return menu != nullptr && ::DeleteMenu(menu, command, MF_BYCOMMAND) != FALSE;
 }
 
-std::intptr_t Win32Shell::Execute(platform::WindowHandle owner, const std::string& operation, const std::string& file,
-                                  const std::string& parameters, const std::string& directory, std::int32_t show) {
-    HINSTANCE result = ::ShellExecuteA(reinterpret_cast<HWND>(owner), operation.c_str(), file.c_str(),
-                                       parameters.empty() ? nullptr : parameters.c_str(),
-                                       directory.empty() ? nullptr : directory.c_str(), show);
-    return reinterpret_cast<std::intptr_t>(result);
+std::string Win32Shell::OpenAsDesktopUser(const std::string& file) {
+    ComScope com;
+    Calls ok;
+    Com<IShellWindows> windows;
+    Variant desktop(static_cast<LONG>(CSIDL_DESKTOP)), empty;
+    long desktopWindow = 0;
+    Com<IDispatch> found;
+    Com<IServiceProvider> provider;
+    Com<IShellBrowser> browser;
+    Com<IShellView> view;
+    Com<IDispatch> background;
+    Com<IShellFolderViewDual> folderView;
+    Com<IDispatch> application;
+    Com<IShellDispatch2> shell;
+    if (ok(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.putVoid()),
+           "CoCreateInstance(ShellWindows)") &&
+        ok(windows->FindWindowSW(desktop.get(), empty.get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                                 found.put()),
+           "IShellWindows::FindWindowSW") &&
+        ok(found.get() != nullptr ? S_OK : E_FAIL, "IShellWindows::FindWindowSW (no desktop)") &&
+        ok(found->QueryInterface(IID_IServiceProvider, provider.putVoid()), "QueryInterface(IServiceProvider)") &&
+        ok(provider->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.putVoid()),
+           "IServiceProvider::QueryService(SID_STopLevelBrowser)") &&
+        ok(browser->QueryActiveShellView(view.put()), "IShellBrowser::QueryActiveShellView") &&
+        ok(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.putVoid()), "IShellView::GetItemObject") &&
+        ok(background->QueryInterface(IID_IShellFolderViewDual, folderView.putVoid()),
+           "QueryInterface(IShellFolderViewDual)") &&
+        ok(folderView->get_Application(application.put()), "IShellFolderViewDual::get_Application") &&
+        ok(application->QueryInterface(IID_IShellDispatch2, shell.putVoid()), "QueryInterface(IShellDispatch2)")) {
+        ok(shell->ShellExecute(Bstr(Wide(file)), Variant(std::wstring()), Variant(std::wstring()),
+                               Variant(std::wstring(L"open")), Variant(static_cast<LONG>(SW_SHOWNORMAL))),
+           "IShellDispatch2::ShellExecute");
+    }
+    const ComFailure& failure = ok.failure();
+    if (!failure.Failed()) return std::string();
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(failure.hresult));
+    return failure.call + " failed with HRESULT " + code + ": " + failure.text;
 }
 
 void Win32Shell::ShowMessage(platform::WindowHandle owner, const std::string& text, const std::string& title,

@@ -25,11 +25,14 @@ public:
     bool DeleteSystemMenuCommand(platform::WindowHandle window, std::uint32_t command) override;
 };
 
-// ShellExecuteA and MessageBoxA.
+// The desktop's shell (Explorer) starting a program for this one, and MessageBoxA.
 class Win32Shell : public platform::Shell {
 public:
-    std::intptr_t Execute(platform::WindowHandle owner, const std::string& operation, const std::string& file,
-                          const std::string& parameters, const std::string& directory, std::int32_t show) override;
+    // The way an elevated program starts something as the desktop's user: the desktop's shell view
+    // (IShellWindows::FindWindowSW of the desktop, its top-level browser's active view), whose
+    // background object leads to the shell's IShellDispatch2; its ShellExecute runs in Explorer's
+    // process, with Explorer's rights.
+    std::string OpenAsDesktopUser(const std::string& file) override;
     void ShowMessage(platform::WindowHandle owner, const std::string& text, const std::string& title,
                      std::uint32_t style) override;
 };

@@ -5,87 +5,12 @@
 
 #include <string>
 
-#include "platform/win32/system_message.h"
+#include "platform/win32/com.h"
 #include "platform/win32/unique_handle.h"
 
 namespace vantorel::win32 {
 
 namespace {
-
-// Owns one COM interface pointer.
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p_ != nullptr) p_->Release();
-    }
-    T** put() { return &p_; }
-    void** putVoid() { return reinterpret_cast<void**>(&p_); }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
-
-// Owns one BSTR.
-class Bstr {
-public:
-    explicit Bstr(const std::wstring& text) : b_(::SysAllocString(text.c_str())) {}
-    Bstr() = default;
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr() { ::SysFreeString(b_); }
-    BSTR* put() { return &b_; }
-    operator BSTR() const { return b_; }
-    std::wstring Text() const { return b_ != nullptr ? std::wstring(b_) : std::wstring(); }
-
-private:
-    BSTR b_ = nullptr;
-};
-
-// A VARIANT that is empty or holds a text.
-class Variant {
-public:
-    Variant() { ::VariantInit(&v_); }
-    explicit Variant(const std::wstring& text) : Variant() {
-        v_.vt = VT_BSTR;
-        v_.bstrVal = ::SysAllocString(text.c_str());
-    }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    ~Variant() { ::VariantClear(&v_); }
-    operator VARIANT() const { return v_; }
-
-private:
-    VARIANT v_;
-};
-
-// COM on this thread for one operation. A thread that already runs COM in another apartment model keeps it
-// (RPC_E_CHANGED_MODE); the scheduler's objects work from either.
-class ComScope {
-public:
-    ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) ::CoUninitialize();
-    }
-
-private:
-    HRESULT hr_;
-};
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
 
 // `text` with the characters XML reserves written as entities.
 std::wstring XmlEscaped(const std::wstring& text) {
@@ -103,19 +28,11 @@ std::wstring XmlEscaped(const std::wstring& text) {
     return escaped;
 }
 
-// Records the first failing call; true while every call so far succeeded.
-class Calls {
-public:
-    bool operator()(HRESULT hr, const char* call) {
-        if (FAILED(hr) && !failure_.Failed())
-            failure_ = {call, static_cast<std::int32_t>(hr), SystemMessage(static_cast<DWORD>(hr))};
-        return !failure_.Failed();
-    }
-    const platform::TaskFailure& failure() const { return failure_; }
-
-private:
-    platform::TaskFailure failure_;
-};
+// The scheduler's outcome of a chain of calls.
+platform::TaskFailure Outcome(const Calls& ok) {
+    const ComFailure& f = ok.failure();
+    return {f.call, static_cast<std::int32_t>(f.hresult), f.text};
+}
 
 // Connects to the local scheduler and opens its root folder.
 bool OpenRootFolder(Calls& ok, Com<ITaskService>& service, Com<ITaskFolder>& folder) {
@@ -152,11 +69,11 @@ platform::TaskFailure Win32TaskScheduler::RegisterLogonTask(const std::string& n
     Calls ok;
     Com<ITaskService> service;
     Com<ITaskFolder> folder;
-    if (!OpenRootFolder(ok, service, folder)) return ok.failure();
+    if (!OpenRootFolder(ok, service, folder)) return Outcome(ok);
 
     // The account of the user who checked the box, as DOMAIN\user.
     std::wstring account;
-    if (!ok(CurrentAccount(account), "LookupAccountSidW")) return ok.failure();
+    if (!ok(CurrentAccount(account), "LookupAccountSidW")) return Outcome(ok);
 
     // One definition, registered whole: started by this user's next logon (no start boundary), run with the highest
     // privileges under the user's interactive logon, never stopped for time or battery, one instance at a time.
@@ -179,7 +96,7 @@ platform::TaskFailure Win32TaskScheduler::RegisterLogonTask(const std::string& n
     ok(folder->RegisterTask(Bstr(Wide(name)), Bstr(xml), TASK_CREATE_OR_UPDATE, Variant(account), Variant(),
                             TASK_LOGON_INTERACTIVE_TOKEN, Variant(L""), registered.put()),
        "ITaskFolder::RegisterTask");
-    return ok.failure();
+    return Outcome(ok);
 }
 
 platform::TaskFailure Win32TaskScheduler::DeleteTask(const std::string& name) {
@@ -187,12 +104,12 @@ platform::TaskFailure Win32TaskScheduler::DeleteTask(const std::string& name) {
     Calls ok;
     Com<ITaskService> service;
     Com<ITaskFolder> folder;
-    if (!OpenRootFolder(ok, service, folder)) return ok.failure();
+    if (!OpenRootFolder(ok, service, folder)) return Outcome(ok);
     HRESULT hr = folder->DeleteTask(Bstr(Wide(name)), 0);
     if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
         hr = S_OK;  // nothing to remove: the box unchecks cleanly
     ok(hr, "ITaskFolder::DeleteTask");
-    return ok.failure();
+    return Outcome(ok);
 }
 
 }  // namespace vantorel::win32

@@ -67,9 +67,14 @@ void FrmMain::BtnOClick(int index) {
     switch (index) {
         case kBtnTray: frm.SetVisible(false); break;
         case kBtnExit: Unload(); break;
-        case kBtnHelp:
-            platform_.shell.Execute(frm.Handle(), "open", HelpAddress(), "", "", platform::kSwShowNormal);
+        case kBtnHelp: {
+            const std::string address = HelpAddress();
+            const std::string failure = platform_.shell.OpenAsDesktopUser(address);
+            if (!failure.empty())
+                platform_.shell.ShowMessage(frm.Handle(), kHelpNotOpenedText + address + "\n\n(" + failure + ")",
+                                            kHelpTitle, platform::kMbOk | platform::kMbIconExclamation);
             break;
+        }
         case kBtnUpdates: platform_.host.ShowOptionsModal(frm.Handle(), 1); break;
         case kBtnOptions: platform_.host.ShowOptionsModal(frm.Handle(), 0); break;
         default: break;

@@ -38,6 +38,10 @@ inline constexpr const char* kStillUnreadableText =
     "nothing until they are installed (Updates).";
 inline constexpr const char* kTrayTipMinimised = "Vantorel";
 inline constexpr const char* kGuardTitle = "Vantorel";
+inline constexpr const char* kHelpTitle = "Help";
+inline constexpr const char* kHelpNotOpenedText =
+    "The help page could not be opened in your web browser. To read it, open this address in your browser "
+    "yourself:\n\n";
 inline constexpr const char* kTimerRefusedText =
     "The guard could not be switched on: Windows refused to start its sweep timer (SetTimer, error ";
 
@@ -122,7 +126,9 @@ public:
     // flow, its messages saying so.
     void DefinitionsMissing(DefinitionsRead read);
 
-    // The help page's address: the web server's base address + "/vt/help.php".
+    // The help page's address: the web server's base address + "/vt/help.php". "&Help" opens it with
+    // the desktop user's rights; when the shell cannot do that, a message gives the address (the
+    // program runs elevated, and a browser is never started with its rights).
     std::string HelpAddress() const;
 
     bool Unloaded() const { return unloaded_; }
