@@ -59,8 +59,8 @@ struct OptionsRig final : UpdateView {
 TEST(FrmOptions, OnlyExactStoredValuesCheckTheirBoxes) {
     using platform::kHkeyLocalMachine;
     const std::tuple<std::int32_t, std::string, std::string, std::string, std::string> cases[] = {
-        {platform::kRegSz, "2", " 1 ", "Yes", "010"},
-        {platform::kRegDword, std::string("\1\0\0\0", 4), "1x", "yes", "101"},
+        {platform::kRegSz, "1", " 1 ", "Yes", "010"},
+        {platform::kRegDword, std::string("\1\0\0\0", 4), "1x", "yes", "001"},
     };
     for (const auto& [type, start, tray, debugger, boxes] : cases) {
         OptionsRig rig;
@@ -73,7 +73,7 @@ TEST(FrmOptions, OnlyExactStoredValuesCheckTheirBoxes) {
         rig.form.Form_Load();
         std::string got;
         for (const FakeCheckBox& box : rig.box) got += box.Value() ? '1' : '0';
-        EXPECT_EQ(got, boxes) << tray << " " << debugger;
+        EXPECT_EQ(got, boxes) << tray << " " << debugger << ": the first box follows the task, not \"Start\"";
     }
 }
 
@@ -92,7 +92,6 @@ TEST(FrmOptions, StartWithWindowsThatTheSchedulerRefusesIsUndoneAndSaysWhy) {
     rig.box[0].UserToggle();  // off, refused: the task still starts the program
     EXPECT_TRUE(rig.box[0].Value());
     EXPECT_EQ(rig.scheduler.tasks, (std::map<std::string, std::string>{{"Vantorel", kQuotedExe}}));
-    EXPECT_EQ(rig.Read(std::string(kRunKey) + "\\", "Vantorel"), Variant(std::string(kQuotedExe)));
     EXPECT_EQ(rig.Read(kSettingsKey, "Start"), Variant(std::string("1")));
     EXPECT_EQ(rig.messages,
               (std::vector<std::string>{

@@ -14,6 +14,7 @@ public:
         if (!failure.Failed()) tasks[name] = command;
         return failure;
     }
+    bool TaskExists(const std::string& name) override { return tasks.count(name) != 0; }
     platform::TaskFailure DeleteTask(const std::string& name) override {
         if (!failure.Failed()) tasks.erase(name);
         return failure;

@@ -214,8 +214,13 @@ protected:
 
 TEST_F(OptionsWindowTest, PointerClicksStoreTheBoxesAndBootWhenWindowsBootsRegistersTheLogonTask) {
     const std::string exe = AutostartPath();
+    {  // the Run value of an older version, which Windows does not start elevated
+        RegistryRoutines run = OpenOrCreate(registry_, kHkeyLocalMachine, kRunKey);
+        run.SetRegistryValue(kRunValue, std::string("\"C:\\old\\vantorel.exe\""), platform::kRegSz);
+    }
     OptionsWindow window(nullptr, 0, services_, exe);
     ASSERT_NE(window.hwnd(), nullptr) << "no display?";
+    EXPECT_TRUE(IsEmpty(Read(kHkeyLocalMachine, kRunKey, "Vantorel"))) << "loading removes the old Run value";
     EXPECT_EQ(std::vector<bool>({window.box(0).Value(), window.box(1).Value(), window.box(2).Value()}),
               std::vector<bool>({false, false, true}));
     EXPECT_TRUE(IsEmpty(Read(kHkeyCurrentUser, kInternetExplorerMainKey, "Disable Script Debugger")))
@@ -226,6 +231,7 @@ TEST_F(OptionsWindowTest, PointerClicksStoreTheBoxesAndBootWhenWindowsBootsRegis
     const int order[] = {0, 0, 1, 2};
     std::string refusal, task;
     Variant run, start;
+    std::vector<bool> shown;  // the first box in a window loaded while the task is there, and after it went
     std::size_t step = 0;
     bool before = false, clicked = false;
     Ticker user(30, [&] {
@@ -236,6 +242,10 @@ TEST_F(OptionsWindowTest, PointerClicksStoreTheBoxesAndBootWhenWindowsBootsRegis
             return true;
         }
         if (clicked && window.box(order[step]).Value() == before) return false;
+        if (clicked && step < 2) {
+            OptionsWindow again(nullptr, 0, services_, exe);
+            shown.push_back(again.box(0).Value());
+        }
         if (clicked && step++ == 0) {
             task = StoredTask();
             run = Read(kHkeyLocalMachine, kRunKey, "Vantorel");
@@ -251,13 +261,22 @@ TEST_F(OptionsWindowTest, PointerClicksStoreTheBoxesAndBootWhenWindowsBootsRegis
     ASSERT_EQ(step, 4u);
     // Wine 8 keeps only the settings of a task registered as XML: its stored task has an empty <Triggers/>, an empty
     // <Principal> and an <Exec/> without <Command>, and its definition answers E_NOTIMPL for the trigger and action
-    // collections and the principal; the logon trigger, the run level and the command line stay unproven here, and
-    // IgnoreNew and Enabled are Wine's defaults too. The settings below differ from its defaults.
-    for (const char* setting :
-         {"<ExecutionTimeLimit>PT0S<", "<DisallowStartIfOnBatteries>false<", "<StopIfGoingOnBatteries>false<"})
-        EXPECT_NE(task.find(setting), std::string::npos) << "checking registered the task with " << setting;
-    EXPECT_EQ(run, Variant("\"" + exe + "\""));
+    // collections and the principal; IgnoreNew and Enabled are Wine's defaults too. The settings below differ from
+    // its defaults. The trigger, the principal and the command are read in the definition handed over.
+    for (const char* setting : {"<ExecutionTimeLimit>PT0S<", "<DisallowStartIfOnBatteries>false<",
+                                "<StopIfGoingOnBatteries>false<", "<Priority>5<"})
+        EXPECT_NE(task.find(setting), std::string::npos) << "checking registered the task with " << setting << task;
+    const std::wstring definition = win32::LogonTaskDefinition("\"" + exe + "\"");
+    for (const wchar_t* part : {L"<LogonTrigger><Enabled>true</Enabled></LogonTrigger>",  // any user's logon
+                                L"<Principal id=\"Author\"><GroupId>S-1-5-32-544</GroupId>"
+                                L"<RunLevel>HighestAvailable</RunLevel></Principal>",
+                                L"<Priority>5</Priority>"})
+        EXPECT_NE(definition.find(part), std::wstring::npos) << part;
+    EXPECT_NE(definition.find(L"<Command>&quot;" + std::wstring(exe.begin(), exe.end()) + L"&quot;</Command>"),
+              std::wstring::npos);
+    EXPECT_TRUE(IsEmpty(run)) << "no Run value is written";
     EXPECT_EQ(start, Variant(std::string("1")));
+    EXPECT_EQ(shown, (std::vector<bool>{true, false})) << "the box shows whether the task is there";
 
     EXPECT_EQ(window.hwnd(), nullptr) << "the pointer click on \"&Close\" closed the window";
     EXPECT_EQ(StoredTask(), "") << "unchecking removes the task";

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/win32/com.h"
-#include "platform/win32/unique_handle.h"
 
 namespace vantorel::win32 {
 
@@ -43,26 +42,23 @@ bool OpenRootFolder(Calls& ok, Com<ITaskService>& service, Com<ITaskFolder>& fol
            ok(service->GetFolder(Bstr(L"\\"), folder.put()), "ITaskService::GetFolder");
 }
 
-// The running process's account, DOMAIN\user (the token's user, looked up by its SID).
-HRESULT CurrentAccount(std::wstring& account) {
-    UniqueKernelHandle token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
-        return HRESULT_FROM_WIN32(::GetLastError());
-    alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    DWORD size = 0;
-    if (!::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size))
-        return HRESULT_FROM_WIN32(::GetLastError());
-    wchar_t name[256], domain[256];
-    DWORD nameLength = 256, domainLength = 256;
-    SID_NAME_USE use;
-    if (!::LookupAccountSidW(nullptr, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, name, &nameLength, domain,
-                             &domainLength, &use))
-        return HRESULT_FROM_WIN32(::GetLastError());
-    account = domainLength == 0 ? std::wstring(name) : std::wstring(domain) + L"\\" + name;
-    return S_OK;
-}
-
 }  // namespace
+
+std::wstring LogonTaskDefinition(const std::string& command) {
+    std::wstring xml =
+        L"<?xml version=\"1.0\"?><Task version=\"1.2\" "
+        L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">";
+    xml += L"<Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger></Triggers>";
+    xml += L"<Principals><Principal id=\"Author\"><GroupId>" + std::wstring(kAdministratorsSid) +
+           L"</GroupId><RunLevel>HighestAvailable</RunLevel></Principal></Principals>";
+    xml +=
+        L"<Settings><MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"
+        L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
+        L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"
+        L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit><Priority>5</Priority><Enabled>true</Enabled></Settings>";
+    xml += L"<Actions Context=\"Author\"><Exec><Command>" + XmlEscaped(Wide(command)) + L"</Command></Exec></Actions>";
+    return xml + L"</Task>";
+}
 
 platform::TaskFailure Win32TaskScheduler::RegisterLogonTask(const std::string& name, const std::string& command) {
     ComScope com;
@@ -70,33 +66,21 @@ platform::TaskFailure Win32TaskScheduler::RegisterLogonTask(const std::string& n
     Com<ITaskService> service;
     Com<ITaskFolder> folder;
     if (!OpenRootFolder(ok, service, folder)) return Outcome(ok);
-
-    // The account of the user who checked the box, as DOMAIN\user.
-    std::wstring account;
-    if (!ok(CurrentAccount(account), "LookupAccountSidW")) return Outcome(ok);
-
-    // One definition, registered whole: started by this user's next logon (no start boundary), run with the highest
-    // privileges under the user's interactive logon, never stopped for time or battery, one instance at a time.
-    const std::wstring user = XmlEscaped(account);
-    std::wstring xml =
-        L"<?xml version=\"1.0\"?><Task version=\"1.2\" "
-        L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">";
-    xml += L"<Triggers><LogonTrigger><Enabled>true</Enabled><UserId>" + user + L"</UserId></LogonTrigger></Triggers>";
-    xml += L"<Principals><Principal id=\"Author\"><UserId>" + user +
-           L"</UserId><LogonType>InteractiveToken</LogonType>"
-           L"<RunLevel>HighestAvailable</RunLevel></Principal></Principals>";
-    xml +=
-        L"<Settings><MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"
-        L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
-        L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"
-        L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit><Enabled>true</Enabled></Settings>";
-    xml += L"<Actions Context=\"Author\"><Exec><Command>" + XmlEscaped(Wide(command)) + L"</Command></Exec></Actions>";
-    xml += L"</Task>";
     Com<IRegisteredTask> registered;
-    ok(folder->RegisterTask(Bstr(Wide(name)), Bstr(xml), TASK_CREATE_OR_UPDATE, Variant(account), Variant(),
-                            TASK_LOGON_INTERACTIVE_TOKEN, Variant(L""), registered.put()),
+    ok(folder->RegisterTask(Bstr(Wide(name)), Bstr(LogonTaskDefinition(command)), TASK_CREATE_OR_UPDATE,
+                            Variant(std::wstring(kAdministratorsSid)), Variant(), TASK_LOGON_GROUP,
+                            Variant(std::wstring()), registered.put()),
        "ITaskFolder::RegisterTask");
     return Outcome(ok);
+}
+
+bool Win32TaskScheduler::TaskExists(const std::string& name) {
+    ComScope com;
+    Calls ok;
+    Com<ITaskService> service;
+    Com<ITaskFolder> folder;
+    Com<IRegisteredTask> task;
+    return OpenRootFolder(ok, service, folder) && ok(folder->GetTask(Bstr(Wide(name)), task.put()), "GetTask");
 }
 
 platform::TaskFailure Win32TaskScheduler::DeleteTask(const std::string& name) {

@@ -47,12 +47,11 @@ FrmOptions::FrmOptions(const OptionsServices& services, const OptionsControls& c
 
 void FrmOptions::Form_Load() {
     loading_ = true;
-    // A setting never stored is not in effect: no Run value exists and start-up reads "Tray" as
-    // "0", so both boxes show unchecked until the user sets them.
-    {
-        RegistryRoutines reg = OpenSettings(registry_, kHkeyLocalMachine);
-        if (IsOne(reg.GetRegistryValue(kStartValue, std::string("0")))) controls_.Box[0]->SetValue(true);
-    }
+    // "Boot when Windows boots" shows whether the logon task is there. A Run value of an older
+    // version (which Windows does not start elevated) goes. A "Tray" never stored is read as "0" by
+    // start-up, so its box shows unchecked until the user sets it.
+    if (scheduler_.TaskExists(kStartTaskName)) controls_.Box[0]->SetValue(true);
+    RemoveRunValue();
     {
         RegistryRoutines reg = OpenSettings(registry_, kHkeyLocalMachine);
         if (IsOne(reg.GetRegistryValue(kTrayValue, std::string("0")))) controls_.Box[1]->SetValue(true);
@@ -104,17 +103,16 @@ void FrmOptions::StartWithWindows(bool checked) {
                          ": the Task Scheduler refused its task \"" + kStartTaskName + "\".\n\n" + Describe(failure));
         return;
     }
-    if (checked) {
-        RegistryRoutines run = OpenOrCreate(registry_, kHkeyLocalMachine, kRunKey);
-        run.SetRegistryValue(kRunValue, command, platform::kRegSz);
-    } else {
-        RegistryRoutines run(registry_);
-        run.hkey(kHkeyLocalMachine);
-        run.KeyRoot(std::string(kRunKey) + "\\");
-        run.DeleteValue(kRunValue);
-    }
+    RemoveRunValue();
     RegistryRoutines reg = OpenSettings(registry_, kHkeyLocalMachine);
     reg.SetRegistryValue(kStartValue, std::string(checked ? "1" : "0"), platform::kRegSz);
+}
+
+void FrmOptions::RemoveRunValue() {
+    RegistryRoutines run(registry_);
+    run.hkey(kHkeyLocalMachine);
+    run.KeyRoot(std::string(kRunKey) + "\\");
+    run.DeleteValue(kRunValue);
 }
 
 void FrmOptions::BtnCancel_Click() {

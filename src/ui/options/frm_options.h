@@ -3,8 +3,9 @@
 // update/update_check.h, which FrmOptions holds while the window is loaded; the window is its view). The window
 // keeps no state of its own beyond its controls; every value lives in the registry, and each step
 // makes its own registry routines object. Starting with Windows is a logon task of the Task
-// Scheduler (the program runs elevated, which the Run key cannot start); the Run value and "Start"
-// are kept beside it as the stored state other tools read.
+// Scheduler (the program runs elevated, which the Run key cannot start): its box shows whether the
+// task is there. "Start" is kept beside it as the stored state other tools read; the Run value of
+// older versions is removed.
 #pragma once
 
 #include <array>
@@ -54,7 +55,7 @@ class FrmOptions {
 public:
     // `view` is what the update check does to the window; `target` where it installs what it
     // downloads. `executablePath`: the program's folder + "\" + its base name + ".exe", started
-    // (quoted) by the logon task and written (quoted) as the autostart entry. `unload` closes the
+    // (quoted) by the logon task. `unload` closes the
     // window; `showMessage` tells the user why starting with Windows could not be changed.
     FrmOptions(const OptionsServices& services, const OptionsControls& controls, UpdateView& view,
                const UpdateTarget& target, std::string executablePath, std::function<void()> unload,
@@ -62,8 +63,8 @@ public:
     FrmOptions(const FrmOptions&) = delete;
     FrmOptions& operator=(const FrmOptions&) = delete;
 
-    // Shows the boxes as the stored settings are in effect. Writes no value; a box click that the
-    // check box raises while the load sets it is ignored.
+    // Shows the boxes as the settings are in effect. Writes no value but removes an old Run value; a
+    // box click that the check box raises while the load sets it is ignored.
     void Form_Load();
 
     // A box was toggled by the user: store its new state. When the logon task of "Boot when
@@ -78,6 +79,8 @@ public:
 
 private:
     void StartWithWindows(bool checked);
+    // Deletes the machine's Run value "Vantorel" that older versions wrote (missing is fine).
+    void RemoveRunValue();
 
     OptionsControls controls_;
     platform::Registry& registry_;
