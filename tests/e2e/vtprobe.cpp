@@ -9,6 +9,8 @@
 //                                   posts a message (numbers in decimal or 0x hex)
 //   vtprobe run "COMMAND LINE"      runs a program in the desktop, waits for it and exits with its code
 //   vtprobe hold NAME MS            holds the named mutex NAME for MS milliseconds ("held" once it does)
+//   vtprobe keyboard HWND           where the keyboard of HWND's thread stands:
+//                                   foreground \t active \t focus \t in a menu loop (1/0)
 #include <windows.h>
 
 #include <cstdio>
@@ -80,6 +82,13 @@ int main(int argc, char** argv) {
         DWORD code = 0;
         ::GetExitCodeProcess(child.get(), &code);
         return static_cast<int>(code);
+    } else if (command == "keyboard" && argc > 2) {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(ToHwnd(argv[2]), nullptr), &gui);
+        auto number = [](HWND hwnd) { return static_cast<long long>(reinterpret_cast<INT_PTR>(hwnd)); };
+        std::printf("%lld\t%lld\t%lld\t%d\n", number(::GetForegroundWindow()), number(gui.hwndActive),
+                    number(gui.hwndFocus), (gui.flags & GUI_INMENUMODE) != 0 ? 1 : 0);
     } else if (command == "hold" && argc > 3) {
         vantorel::win32::UniqueKernelHandle mutex(::CreateMutexA(nullptr, FALSE, argv[2]));
         std::printf("held\n");
