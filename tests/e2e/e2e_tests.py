@@ -17,7 +17,7 @@ BUILD = ARTIFACTS = SESSION = None
 HKCU_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Vantorel"
 HKLM_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Vantorel"
 DESKTOP_KEY = r"HKEY_CURRENT_USER\Control Panel\Desktop"
-WM_CLOSE, WM_SYSCOMMAND, SC_MINIMIZE, BM_CLICK = 0x10, 0x112, 0xF020, 0xF5
+WM_CLOSE, WM_SYSCOMMAND, SC_MINIMIZE, BM_CLICK, WM_SYSCHAR = 0x10, 0x112, 0xF020, 0xF5, 0x106
 WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONUP = 0x200, 0x202, 0x205  # the tray icon reports through WM_MOUSEMOVE
 
 
@@ -184,8 +184,11 @@ class Journeys(unittest.TestCase):
                 SESSION.xdotool("key", opening)
             options = SESSION.find(lambda w: w.caption == "Options" and w.visible, timeout=10)
             self.assertIsNotNone(options, step)
+            # An access key that reached the main window before the options window disabled it.
+            SESSION.post(button, WM_SYSCHAR, ord("o"))
             before = count()
             self.assertTrue(wait_for(lambda: count() > before + 1, 15), step + ": sweeps go on while it is open")
+            self.assertEqual(len(options_windows()), 1, step + ": one options window")
             if closing == "WM_CLOSE":
                 SESSION.post(options, WM_CLOSE)
             elif closing == "&Close":
