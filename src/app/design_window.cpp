@@ -13,7 +13,14 @@ DesignWindow::~DesignWindow() {
 }
 
 void DesignWindow::Destroy() {
-    if (live() != nullptr) ::DestroyWindow(hwnd_);
+    if (live() == nullptr) return;
+    // The owner a modal showing disabled takes input again before the window goes: destroying the
+    // active window hands activation to its owner only while that owner is enabled. Otherwise the
+    // system activates another program's window (the taskbar) and the keyboard goes there, while
+    // the owner, made active again afterwards, only looks active.
+    if (disabledOwner_ != nullptr) ::EnableWindow(disabledOwner_, TRUE);
+    disabledOwner_ = nullptr;
+    ::DestroyWindow(hwnd_);
 }
 
 SIZE DesignWindow::OuterSize(UINT dpi) const {
@@ -63,8 +70,10 @@ LRESULT DesignWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void DesignWindow::ShowModal() {
     if (live() == nullptr) return;
-    const bool ownerWasEnabled = owner_ != nullptr && ::IsWindowEnabled(owner_);
-    if (ownerWasEnabled) ::EnableWindow(owner_, FALSE);
+    if (owner_ != nullptr && ::IsWindowEnabled(owner_)) {
+        disabledOwner_ = owner_;
+        ::EnableWindow(owner_, FALSE);
+    }
     ::ShowWindow(hwnd_, SW_SHOW);
     MSG msg;
     while (live() != nullptr) {
@@ -76,11 +85,9 @@ void DesignWindow::ShowModal() {
         if (got == -1) break;
         DispatchQueuedMessage(msg);
     }
-    if (ownerWasEnabled) {
-        ::EnableWindow(owner_, TRUE);
-        ::SetActiveWindow(owner_);
-    }
     Destroy();
+    if (disabledOwner_ != nullptr) ::EnableWindow(disabledOwner_, TRUE);  // destroyed by someone else
+    disabledOwner_ = nullptr;
 }
 
 LRESULT DesignWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

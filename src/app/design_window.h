@@ -46,7 +46,8 @@ public:
 
     // Shows the window modally: its owner takes no input until the window closes. Messages of every
     // window, the owner's timers included, keep flowing; a quit message met here is left for the
-    // outer loop. The owner is enabled and activated again after. Returns when the window is closed.
+    // outer loop. The owner is enabled again before the window is destroyed, so it is the window
+    // activated in its place. Returns when the window is closed.
     void ShowModal();
 
 protected:
@@ -89,6 +90,7 @@ private:
 
     DesignWindowShape shape_;
     HWND owner_ = nullptr;
+    HWND disabledOwner_ = nullptr;  // the owner while a modal showing keeps it disabled
     bool destroying_ = false;
     UINT dpi_ = 96;
     UniqueHfont font_;  // declared before the controls: it outlives them

@@ -88,9 +88,7 @@ OptionsWindow::OptionsWindow(HWND owner, int frameIndex, const OptionsServices& 
     controls_.L = {labels_[0], labels_[1]};
     form_ = std::make_unique<FrmOptions>(
         services, controls_, *this, target, executablePath,
-        [this] {
-            if (live() != nullptr) ::DestroyWindow(hwnd_);
-        },
+        [this] { Destroy(); },
         [this](const std::string& text) {
             if (live() != nullptr) ::MessageBoxA(hwnd_, text.c_str(), "Options", MB_OK | MB_ICONEXCLAMATION);
         });

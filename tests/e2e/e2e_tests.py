@@ -17,7 +17,7 @@ BUILD = ARTIFACTS = SESSION = None
 HKCU_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Vantorel"
 HKLM_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Vantorel"
 DESKTOP_KEY = r"HKEY_CURRENT_USER\Control Panel\Desktop"
-WM_CLOSE, WM_SYSCOMMAND, SC_MINIMIZE, BM_CLICK = 0x10, 0x112, 0xF020, 0xF5
+WM_CLOSE, WM_SYSCOMMAND, SC_MINIMIZE, BM_CLICK, WM_SYSCHAR = 0x10, 0x112, 0xF020, 0xF5, 0x106
 WM_TRAY, WM_LBUTTONUP, WM_RBUTTONUP = 0x8001, 0x202, 0x205  # the tray icon reports through WM_APP + 1
 
 
@@ -157,12 +157,13 @@ class Journeys(unittest.TestCase):
         self.assertIsNotNone(self.main_window(), "start-up runs to its end")
         self.assertIn("with 0 definitions", SESSION.said())
 
-    def test_a_listed_loopback_connection_is_counted_also_while_the_options_window_is_open(self):
-        # 127.0.0.2 is listed; Wine's SetTcpEntry closes nothing, so every sweep counts it again. 1,500
-        # more connections make a sweep longer than a tick: "&Options" is nearly always clicked during one.
+    def test_a_listed_loopback_connection_is_counted_and_the_keyboard_kept_while_the_options_window_comes_and_goes(self):
+        # 127.0.0.2 is listed; Wine's SetTcpEntry closes nothing, so every sweep counts it again. 2,500
+        # more connections make a sweep longer than a tick: the options window nearly always opens and
+        # closes during one, and the keys that open and close it are taken by the sweep's yield.
         self.definitions(b"-939524086\r\n33554559")
         SESSION.reg_add(HKCU_KEY, "State", "1")
-        self.connect(("127.0.0.2", 1), ("127.0.0.1", 1500))
+        self.connect(("127.0.0.2", 1), ("127.0.0.1", 2500))
         self.start()
         window = self.main_window()
         self.assertEqual(self.switch(window).caption, "ON")
@@ -171,21 +172,42 @@ class Journeys(unittest.TestCase):
             w = SESSION.find(is_main, timeout=5)
             return int(w.caption.split()[2]) if w is not None else 0
 
+        def options_windows():
+            return [w for w in SESSION.windows() if w.cls == "VantorelOptions"]
+
         first = wait_for(count, 30)
         self.assertGreater(first, 0, "the connection is counted")
         self.assertTrue(wait_for(lambda: count() > first, 20), "and counted again by later sweeps")
         self.assertGreater(int(SESSION.reg_query(HKCU_KEY, "Attempts")), 0)
-        for attempt in range(3):
-            SESSION.click(*self.control(window, lambda c: c.caption == "&Options").centre())
+        button = self.control(window, lambda c: c.caption == "&Options")
+        for opening, closing in (("mouse", "WM_CLOSE"), ("mouse", "&Close"), ("alt+o", "Escape"), ("alt+o", "alt+c"),
+                                 ("alt+o", "&Close"), ("alt+o", "title bar"), ("alt+o", "Escape")):
+            step = "opened by %s, closed by %s" % (opening, closing)
+            if opening == "mouse":
+                SESSION.click(*button.centre())
+            else:
+                SESSION.xdotool("key", opening)
             options = SESSION.find(lambda w: w.caption == "Options" and w.visible, timeout=10)
-            self.assertIsNotNone(options, "the options window opens")
+            self.assertIsNotNone(options, step)
+            # An access key that reached the main window before the options window disabled it.
+            SESSION.post(button, WM_SYSCHAR, ord("o"))
             before = count()
-            self.assertTrue(wait_for(lambda: count() > before + 1, 15),
-                            "attempt %d: sweeps go on while the options window is open" % attempt)
-            SESSION.post(options, WM_CLOSE)
-            self.assertTrue(wait_for(lambda: not any(w.caption == "Options" for w in SESSION.windows()), 10))
+            self.assertTrue(wait_for(lambda: count() > before + 1, 15), step + ": sweeps go on while it is open")
+            self.assertEqual(len(options_windows()), 1, step + ": one options window")
+            if closing == "WM_CLOSE":
+                SESSION.post(options, WM_CLOSE)
+            elif closing == "&Close":
+                SESSION.click(*self.control(options, lambda c: c.caption == closing).centre())
+            elif closing == "title bar":
+                SESSION.click(options.rect[2] - 12, options.rect[1] + 12)
+            else:
+                SESSION.xdotool("key", closing)
+            self.assertTrue(wait_for(lambda: not options_windows(), 10), step)
+            # The keyboard goes to the foreground window: the main window again, not another program's.
+            foreground, active = SESSION.probe("keyboard", window.hwnd).split()[:2]
+            self.assertEqual((int(foreground), int(active)), (window.hwnd, window.hwnd), step)
         examined = re.findall(r"the last sweep examined (\d+) rows", SESSION.said())
-        self.assertGreater(int(examined[-1]), 1500, "every sweep looked at the many connections")
+        self.assertGreater(int(examined[-1]), 2500, "every sweep looked at the many connections")
 
     def test_hidden_in_the_tray_by_setting_by_minimising_and_by_alt_t_and_back_by_the_icon(self):
         SESSION.reg_add(HKLM_KEY, "Tray", "1")

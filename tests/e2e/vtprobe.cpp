@@ -11,6 +11,8 @@
 //   vtprobe hold NAME MS            holds the named mutex NAME for MS milliseconds ("held" once it does)
 //   vtprobe record FILE ARG         a stand-in web browser: writes ARG and the name of the program
 //                                   that started it to FILE
+//   vtprobe keyboard HWND           where the keyboard of HWND's thread stands:
+//                                   foreground \t active \t focus \t in a menu loop (1/0)
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -96,6 +98,13 @@ int main(int argc, char** argv) {
         DWORD code = 0;
         ::GetExitCodeProcess(child.get(), &code);
         return static_cast<int>(code);
+    } else if (command == "keyboard" && argc > 2) {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(ToHwnd(argv[2]), nullptr), &gui);
+        auto number = [](HWND hwnd) { return static_cast<long long>(reinterpret_cast<INT_PTR>(hwnd)); };
+        std::printf("%lld\t%lld\t%lld\t%d\n", number(::GetForegroundWindow()), number(gui.hwndActive),
+                    number(gui.hwndFocus), (gui.flags & GUI_INMENUMODE) != 0 ? 1 : 0);
     } else if (command == "hold" && argc > 3) {
         vantorel::win32::UniqueKernelHandle mutex(::CreateMutexA(nullptr, FALSE, argv[2]));
         std::printf("held\n");

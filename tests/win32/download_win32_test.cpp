@@ -8,6 +8,7 @@
 // the updates window during a check, within a second). Last, a definitions file in the same folder
 // that is there but cannot be used, through the Windows file calls.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <wincrypt.h>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,46 @@ TEST_F(WinInetDownload, AServerThatNeverAnswersIsGivenUpAfterTheSilenceLimit) {
     EXPECT_FALSE(fd.DownloadFile(server_ + "/noanswer", dest_));
     EXPECT_LT(::GetTickCount() - started, 3000u);
     EXPECT_NE(events_.find("timed out"), std::string::npos) << events_;
+}
+
+int ThreadsOfThisProcess() {
+    win32::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry))
+        count += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    return count;
+}
+
+// Downloads cancelled again and again while the server never answers leave their workers stuck in
+// WinINet: no more than the bound of them run at once, a download beyond it is refused with its own
+// message, and once they have ended at WinINet's time-outs (the silence limit of 1 s and a grace of
+// 2 s) requests go out again.
+TEST_F(WinInetDownload, DownloadsCancelledWhileTheServerNeverAnswersPileUpNoThreads) {
+    win32::WinInetTransfer inet(pump_, win32::WinInetTransfer::kDefaultBlockSize, 1000);
+    const int limit = win32::WinInetTransfer::kMaxAbandonedWorkers, before = ThreadsOfThisProcess();
+    int most = before, refused = 0;
+    for (int i = 0; i < 3 * limit; ++i) {
+        FileDownloader fd(inet, disk_, pump_);
+        fd.DownloadErrors = [this](const std::string& s) { events_ = s; };
+        win32::Ticker cancel(150, [&] {
+            fd.Cancel();
+            return true;
+        });
+        events_.clear();
+        EXPECT_FALSE(fd.DownloadFile(server_ + "/noanswer", dest_));
+        most = std::max(most, ThreadsOfThisProcess());
+        if (!events_.empty()) {
+            EXPECT_EQ(events_, "Error: Too many earlier requests are still waiting for an answer (8); try again "
+                               "once they have given up. occurred.");
+            ++refused;
+        }
+    }
+    EXPECT_LE(most, before + limit + 2);
+    EXPECT_GE(refused, limit);  // (a worker an earlier test abandoned may still count)
+    ::Sleep(4500);
+    EXPECT_TRUE(Get("/body/100")) << events_;
 }
 
 // The program's transfers outlive each options window: a transfer whose wait for the next piece of a

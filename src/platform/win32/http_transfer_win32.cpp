@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -13,6 +14,7 @@ namespace vantorel::win32 {
 namespace {
 
 constexpr std::size_t kBlocksAhead = 4;
+constexpr unsigned kWorkerGraceMs = 2000;
 // Whole blocks are read while one arrives within this many milliseconds, judged over reads of at
 // least kMeasureMs.
 constexpr double kWholeBlockMs = 200, kMeasureMs = 5;
@@ -34,6 +36,9 @@ platform::TransferError InternetError(DWORD code) {
     return {static_cast<std::int32_t>(code), text};
 }
 
+// Workers whose request was given up but which have not ended yet, in the whole process.
+std::atomic<int> abandonedWorkers{0};
+
 }  // namespace
 
 struct WinInetTransfer::Shared {
@@ -47,6 +52,8 @@ struct WinInetTransfer::Shared {
     std::condition_variable room;  // the worker waits here for the window thread to take blocks
     Stage stage = Stage::Requesting;
     bool stop = false, bodyEnded = false, bodyFailed = false;
+    bool finished = false;   // the worker has let go of its handles and is about to end
+    bool abandoned = false;  // counted among `abandonedWorkers` until it ends
     platform::TransferError error, bodyError;
     std::string header;
     std::deque<std::string> blocks;  // what each read brought, in order
@@ -148,6 +155,13 @@ bool WinInetTransfer::ExecuteGet(const std::string& requestHeader, platform::Tra
         error = InternetError(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
         return false;
     }
+    if (abandonedWorkers.load() >= kMaxAbandonedWorkers) {
+        // Each worker given up on is a thread still stuck in WinINet (a server that does not answer,
+        // a name lookup that does not end); they are not allowed to pile up without bound.
+        error = {ERROR_BUSY, "Too many earlier requests are still waiting for an answer (" +
+                                 std::to_string(kMaxAbandonedWorkers) + "); try again once they have given up."};
+        return false;
+    }
     Request request;
     request.host.assign(host, parts.dwHostNameLength);
     request.port = parts.nPort;
@@ -190,8 +204,9 @@ void WinInetTransfer::Work(std::shared_ptr<Shared> shared, Request request, std:
     UniqueHinternet session(::InternetOpenA("Vantorel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     UniqueHinternet connection;
     if (session) {
-        // WinINet's own time-outs end an abandoned worker that a silent server would hold forever.
-        DWORD ms = silenceMs;
+        // WinINet's own time-outs end an abandoned worker that a silent server would hold forever,
+        // a moment after the window thread has given the server up (and said so itself).
+        DWORD ms = silenceMs + kWorkerGraceMs;
         for (DWORD option :
              {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
             ::InternetSetOptionA(session.get(), option, &ms, sizeof ms);
@@ -217,6 +232,10 @@ void WinInetTransfer::Work(std::shared_ptr<Shared> shared, Request request, std:
             sendFailure = ::GetLastError();
             return false;
         }
+        // Wine takes the send and receive time-outs only from the request itself.
+        DWORD ms = silenceMs + kWorkerGraceMs;
+        for (DWORD option : {INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+            ::InternetSetOptionA(opened.get(), option, &ms, sizeof ms);
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             if (shared->stop) return false;  // cancelled before the request went out
@@ -306,12 +325,16 @@ void WinInetTransfer::Work(std::shared_ptr<Shared> shared, Request request, std:
         }
     }
     opened.reset();
+    connection.reset();
+    session.reset();
     shared->Publish([&] {
         if (shared->stage == Shared::Stage::Requesting) {
             shared->stage = Shared::Stage::Failed;
             shared->error = InternetError(ERROR_INTERNET_OPERATION_CANCELLED);
         }
         shared->bodyEnded = true;
+        shared->finished = true;
+        if (shared->abandoned) --abandonedWorkers;
     });
 }
 
@@ -425,6 +448,10 @@ void WinInetTransfer::Release() {
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stop = true;
+        if (!shared_->finished && !shared_->abandoned) {
+            shared_->abandoned = true;
+            ++abandonedWorkers;
+        }
     }
     shared_->room.notify_all();
     // The worker closes its handles itself once its current call returns: a close from here could

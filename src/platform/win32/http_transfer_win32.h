@@ -7,8 +7,11 @@
 // waits for window messages too and pumps them, so the window stays responsive however slowly the
 // data arrives, and after the messages it asks the caller's stop test: a wait the caller no longer
 // wants, or one in which the server has said nothing for the silence limit, abandons the request
-// at once (the worker is never joined; it owns what it still touches). Nothing here raises events
-// or touches windows from the worker.
+// at once (the worker is never joined; it owns what it still touches). So that repeated cancels
+// against a server that never answers (or a name that never resolves) cannot pile up threads, a
+// new request is refused with a clear error while kMaxAbandonedWorkers abandoned workers of the
+// process are still running; each ends at WinINet's own time-outs. Nothing here raises events or
+// touches windows from the worker.
 #pragma once
 
 #include <condition_variable>
@@ -32,6 +35,8 @@ public:
     // A server that says nothing for this long (no answer to the request, no data of the body) is
     // given up: the call that waits fails with "The operation timed out".
     static constexpr unsigned kSilenceLimitMs = 30000;
+    // Abandoned workers (of every transfer of the process) still running that refuse a new request.
+    static constexpr int kMaxAbandonedWorkers = 8;
 
     explicit WinInetTransfer(platform::MessagePump& pump, std::size_t blockSize = kDefaultBlockSize,
                              unsigned silenceLimitMs = kSilenceLimitMs);

@@ -126,6 +126,12 @@ bool Win32MessagePump::PumpMessages() {
 
 void DispatchQueuedMessage(MSG& message) {
     HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    // A key queued for a window before it was disabled (pressed while a long step ran, just before
+    // the step opened a modal window) is not the disabled window's any more: its access key would
+    // open a second options window over the first.
+    if (root != nullptr && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST &&
+        !::IsWindowEnabled(root))
+        return;
     // Alt+letter: the program's own rule for an access key that two buttons share ("&Close" and
     // "&Check for Updates") and for buttons on a hidden frame; the dialog handling otherwise.
     if (root != nullptr && message.message == WM_SYSCHAR && HandleAccessKey(root, static_cast<char>(message.wParam)))
