@@ -21,6 +21,7 @@
 #include "platform/win32/registry_win32.h"
 #include "guard/attempts.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/signature_check_win32.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/tray.h"
 #include "win32/ui_input.h"
@@ -57,9 +58,10 @@ TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRea
     win32::Win32Shell shell;
     win32::Win32TaskScheduler scheduler;
     win32::WinInetTransfer inet(pump), fd1(pump), fd2(pump), fd3(pump);
+    win32::Win32SignatureCheck signatures;
     std::string said;
     win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell,
-                                                  scheduler, inet, fd1, fd2, fd3},
+                                                  scheduler, inet, fd1, fd2, fd3, signatures},
                            window, "C:\\nowhere", [&](const std::string& text) { said += text; });
     window.SetCaption(StatusText(7, CountForm::BlankBeforeSign));
 
