@@ -131,7 +131,7 @@ class Journeys(unittest.TestCase):
             box = SESSION.find(lambda w: w.cls == "#32770" and w.visible, timeout=60)
             if box is None:
                 break
-            texts.append(" ".join(c.caption for c in SESSION.windows(box) if c.cls.lower() == "static"))
+            texts.append(" ".join(c.caption for c in SESSION.windows(box) if c.cls.lower() == "static" and c.caption))
             SESSION.post(box, 0x111, answer)  # WM_COMMAND
             wait_for(lambda: all(w.hwnd != box.hwnd for w in SESSION.windows()))
         return texts
@@ -332,6 +332,12 @@ class Journeys(unittest.TestCase):
             with open(os.path.join(vt, "sw2.def.sig"), "wb") as f:
                 f.write(other)
 
+        def list_too_large_to_load():  # 256 MB and a byte, signed: refused before it is read
+            with open(os.path.join(vt, "sw2.def"), "wb") as f:
+                f.truncate((256 << 20) + 1)
+            subprocess.run([os.path.join(DEPLOY, "sign-release"), os.path.join(KEYS, "test.pem"), os.path.dirname(vt)],
+                           check=True, capture_output=True)
+
         refused = "from the update server was refused: its signature "
         cases = (
             (lambda: serve(self.release, key="other"), "defver " + refused + "did not verify."),
@@ -341,6 +347,7 @@ class Journeys(unittest.TestCase):
             (lambda: change("sw2.def", b"33554559", b"33554558"), "sw2.def " + refused + "did not verify. It is not"),
             (older_list_beside_newer_defver, "sw2.def " + refused + "did not verify. It is not the file"),
             (list_signed_by_another_key, "sw2.def " + refused + "did not verify. The installed"),
+            (list_too_large_to_load, "The downloaded sw2.def is larger than the 256 MB the program can load."),
         )
         for prepare, expected in cases:
             with self.subTest(expected):

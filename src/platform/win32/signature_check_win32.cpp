@@ -79,12 +79,6 @@ bool Win32SignatureCheck::Verify(const std::string& publicKeyPem, const std::str
         return false;
     UniqueKey key;
     if (!::CryptImportPublicKeyInfoEx2(X509_ASN_ENCODING, keyInfo, 0, nullptr, key.put())) return false;
-    // Only P-256: the key's curve decides how long r and s are.
-    DWORD bits = 0, got = 0;
-    if (!BCRYPT_SUCCESS(::BCryptGetProperty(key.get(), BCRYPT_KEY_LENGTH, reinterpret_cast<PUCHAR>(&bits),
-                                            sizeof bits, &got, 0)) ||
-        bits != 256)
-        return false;
 
     // The DER signature to r and s (little-endian), reversed into the r‖s that CNG takes.
     UniqueLocal decoded;
@@ -93,6 +87,7 @@ bool Win32SignatureCheck::Verify(const std::string& publicKeyPem, const std::str
                                static_cast<DWORD>(signature.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr, decoded.put(),
                                &decodedSize))
         return false;
+    // 32-byte r and s: P-256 (a key on another curve does not take a signature of this size).
     auto* rs = static_cast<CERT_ECC_SIGNATURE*>(decoded.get());
     BYTE raw[64];
     if (!BigEndian32(rs->r, raw) || !BigEndian32(rs->s, raw + 32)) return false;
