@@ -12,10 +12,11 @@ add_library(vantorel_win32 STATIC
     src/platform/win32/picture_box_win32.cpp
     src/platform/win32/registry_win32.cpp
     src/platform/win32/shell_win32.cpp
+    src/platform/win32/signature_check_win32.cpp
     src/platform/win32/task_scheduler_win32.cpp
 )
 target_link_libraries(vantorel_win32 PUBLIC vantorel_core advapi32 shlwapi wininet iphlpapi shell32 user32 gdi32
-    taskschd ole32 oleaut32 uuid)
+    taskschd ole32 oleaut32 uuid bcrypt crypt32)
 target_compile_definitions(vantorel_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # Icons drawn at build time, the manifest and the version resource.
@@ -168,9 +169,10 @@ if(MAKENSIS)
         COMMAND ${MAKENSIS} -V2 -DVERSION_MAJOR=${PROJECT_VERSION_MAJOR} -DVERSION_MINOR=${PROJECT_VERSION_MINOR}
             -DEXE=$<TARGET_FILE:vantorel> -DDEFINITIONS=${VANTOREL_RELEASE}/sw2.def -DDEFVER=${VANTOREL_RELEASE}/defver
             -DICON=${CMAKE_BINARY_DIR}/icons/padlock.ico -DOUTFILE=${VANTOREL_RELEASE}/VTSetup.exe
+            -DUPDATE_KEYS=${CMAKE_SOURCE_DIR}/deploy/keys/update.pub
             ${CMAKE_SOURCE_DIR}/installer/vantorel.nsi
         DEPENDS vantorel ${CMAKE_SOURCE_DIR}/installer/vantorel.nsi ${VANTOREL_RELEASE}/sw2.def ${VANTOREL_RELEASE}/defver
-            ${CMAKE_BINARY_DIR}/icons/padlock.ico
+            ${CMAKE_BINARY_DIR}/icons/padlock.ico ${CMAKE_SOURCE_DIR}/deploy/keys/update.pub
         COMMENT "Making the setup program VTSetup.exe")
     add_custom_target(VTSetup ALL DEPENDS ${VANTOREL_RELEASE}/VTSetup.exe)
 

@@ -1,6 +1,7 @@
 ; VTSetup.exe: installs Vantorel into "C:\Program Files\Vantorel" for every user of the machine.
 ;
 ; makensis -DEXE=vantorel.exe -DDEFINITIONS=sw2.def -DDEFVER=defver -DICON=padlock.ico -DOUTFILE=VTSetup.exe
+;          -DUPDATE_KEYS=deploy/keys/update.pub   (the keys the update check trusts, installed as update.pub)
 ;          -DVERSION_MAJOR=1 -DVERSION_MINOR=0    (the project version that also makes the program's version resource)
 ;
 ; Installing over an installed copy (the update path) first asks a running Vantorel to close and waits
@@ -218,6 +219,7 @@ Section "Vantorel"
 
     ClearErrors
     File "/oname=vantorel.exe" "${EXE}"
+    File "/oname=update.pub" "${UPDATE_KEYS}"
     ${If} ${Errors}
         Abort "vantorel.exe could not be written to $INSTDIR."
     ${EndIf}
@@ -257,6 +259,7 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Vantorel.lnk"
     ; The files this setup installed and those the program's update check writes beside them.
     Delete "$INSTDIR\vantorel.exe"
+    Delete "$INSTDIR\update.pub"
     Delete "$INSTDIR\sw2.def"
     Delete "$INSTDIR\defver"
     Delete "$INSTDIR\VTSetup.exe"

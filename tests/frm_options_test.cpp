@@ -26,7 +26,7 @@ constexpr const char* kQuotedExe = "\"C:\\vantorel.exe\"";
 struct OptionsRig final : UpdateView {
     OptionsRig()
         : form(
-              OptionsServices{registry, scheduler, pump, disk, inet, fd1, fd2, fd3, nullptr},
+              OptionsServices{registry, scheduler, pump, disk, inet, fd1, fd2, fd3, signatures, nullptr},
               OptionsControls{{&f[0], &f[1]}, {&box[0], &box[1], &box[2]}, &close, &update, {&l[0], &l[1]}}, *this,
               UpdateTarget{"C:\\Vantorel", {1, 0}}, "C:\\vantorel.exe", [] {},
               [this](const std::string& m) { messages.push_back(m); }) {}
@@ -35,6 +35,13 @@ struct OptionsRig final : UpdateView {
     void ShowPb() override {}
     void ShowProgress(std::int16_t) override {}
     void MsgBoxExclamation(const std::string&, const std::string&) override {}
+    void MsgBoxInformation(const std::string&, const std::string&) override {}
+    bool MsgBoxYesNo(const std::string&, const std::string&) override { return false; }
+    bool StartProgram(const std::string&, std::string&) override { return false; }
+    struct NoSignatures final : platform::SignatureCheck {
+        bool Sha256(const std::string&, std::string&) override { return false; }
+        bool Verify(const std::string&, const std::string&, const std::string&) override { return false; }
+    } signatures;
 
     Variant Read(const std::string& key, const std::string& name) {
         RegistryRoutines reg(registry);

@@ -16,6 +16,7 @@
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/signature_check_win32.h"
 #include "platform/win32/task_scheduler_win32.h"
 
 namespace {
@@ -52,6 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ReportingShell shell;
     win32::Win32TaskScheduler scheduler;
     win32::WinInetTransfer inet(pump), transfer1(pump), transfer2(pump), transfer3(pump);
+    win32::Win32SignatureCheck signatures;
     win32::MainWindow window;
 
     if (!window.Create(instance)) {
@@ -64,7 +66,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, previous, tray, shell,
-                                                  scheduler, inet, transfer1, transfer2, transfer3},
+                                                  scheduler, inet, transfer1, transfer2, transfer3, signatures},
                            window, win32::ProgramFolder());
     program.Start();
 

@@ -1,9 +1,12 @@
 #include "app/options_window.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/gdi_objects.h"
+#include "platform/win32/system_message.h"
 #include "settings/settings.h"
 #include "ui/options/draw_progress.h"
 #include "version.h"
@@ -130,6 +133,25 @@ void OptionsWindow::ShowProgress(std::int16_t percent) {
 
 void OptionsWindow::MsgBoxExclamation(const std::string& prompt, const std::string& title) {
     if (live() != nullptr) ::MessageBoxA(hwnd_, prompt.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void OptionsWindow::MsgBoxInformation(const std::string& prompt, const std::string& title) {
+    if (live() != nullptr) ::MessageBoxA(hwnd_, prompt.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+bool OptionsWindow::MsgBoxYesNo(const std::string& prompt, const std::string& title) {
+    return live() != nullptr &&
+           ::MessageBoxA(hwnd_, prompt.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool OptionsWindow::StartProgram(const std::string& path, std::string& problem) {
+    const std::string folder = path.substr(0, path.find_last_of('\\'));
+    // ShellExecuteA answers above 32 on success; below, a reason of its own or a system error number.
+    const auto answer = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteA(live(), "open", path.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL));
+    if (answer > 32) return true;
+    problem = SystemMessage(static_cast<DWORD>(answer == 0 ? ERROR_OUTOFMEMORY : answer));
+    return false;
 }
 
 LRESULT CALLBACK OptionsWindow::PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

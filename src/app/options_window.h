@@ -53,6 +53,9 @@ public:
     void ShowPb() override;
     void ShowProgress(std::int16_t percent) override;
     void MsgBoxExclamation(const std::string& prompt, const std::string& title) override;
+    void MsgBoxInformation(const std::string& prompt, const std::string& title) override;
+    bool MsgBoxYesNo(const std::string& prompt, const std::string& title) override;
+    bool StartProgram(const std::string& path, std::string& problem) override;
 
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

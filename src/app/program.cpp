@@ -44,6 +44,7 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
                platform.fd1,
                platform.fd2,
                platform.fd3,
+               platform.signatures,
                [this](DefinitionList definitions) { return InstallDefinitions(std::move(definitions)); }} {
     MainWindowHandlers handlers;
     handlers.switchClick = [this] {

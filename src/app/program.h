@@ -16,6 +16,7 @@
 #include "platform/connection_table.h"
 #include "platform/file_system.h"
 #include "platform/http_transfer.h"
+#include "platform/signature_check.h"
 #include "platform/message_pump.h"
 #include "platform/notify_area.h"
 #include "platform/registry.h"
@@ -39,9 +40,10 @@ struct ProgramPlatform {
     platform::Shell& shell;
     platform::TaskScheduler& scheduler;
     platform::HttpTransfer& inet;  // the version texts
-    platform::HttpTransfer& fd1;   // the transfers of the definitions, the setup program, "defver"
+    platform::HttpTransfer& fd1;   // the transfers of the definitions, the setup program, the signatures
     platform::HttpTransfer& fd2;
     platform::HttpTransfer& fd3;
+    platform::SignatureCheck& signatures;
 };
 
 // Writes `text` to standard output when there is one.

@@ -11,9 +11,10 @@
 namespace vantorel {
 
 // Reads the body at `url` into `text` whatever the status (an error page comes back as its text),
-// keeping at most `limit` bytes. False with `error` when the request fails outright (no server, an
-// unknown host, an address that does not parse).
+// keeping at most `limit` bytes, and the response's status code into `status` (0 when the status
+// line holds none). False with `error` when the request fails outright (no server, an unknown host,
+// an address that does not parse).
 bool OpenURL(platform::HttpTransfer& transfer, platform::MessagePump& pump, const std::string& url, std::string& text,
-             platform::TransferError& error, std::size_t limit = 64 * 1024);
+             int& status, platform::TransferError& error, std::size_t limit = 64 * 1024);
 
 }  // namespace vantorel

@@ -25,6 +25,13 @@ public:
     virtual void ShowProgress(std::int16_t percent) = 0;
     // A message box with an exclamation icon and an OK button.
     virtual void MsgBoxExclamation(const std::string& prompt, const std::string& title) = 0;
+    // A message box with an information icon and an OK button.
+    virtual void MsgBoxInformation(const std::string& prompt, const std::string& title) = 0;
+    // A question with Yes and No buttons: true for Yes.
+    virtual bool MsgBoxYesNo(const std::string& prompt, const std::string& title) = 0;
+    // Starts the program at `path` through the shell, as a double click would (it may ask for
+    // elevation); false with the system's reason in `problem` when it could not be started.
+    virtual bool StartProgram(const std::string& path, std::string& problem) = 0;
 };
 
 }  // namespace vantorel

@@ -5,6 +5,7 @@ import os
 import re
 import shutil
 import socket
+import subprocess
 import sys
 import tempfile
 import time
@@ -13,7 +14,9 @@ import unittest
 import harness
 from harness import is_main, wait_for
 
-BUILD = ARTIFACTS = SESSION = None
+BUILD = ARTIFACTS = SESSION = KEYS = None
+DEPLOY = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "deploy")
+LIST = b"-939524086\r\n33554559\r\n"  # lists 127.0.0.2
 HKCU_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Vantorel"
 HKLM_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Vantorel"
 DESKTOP_KEY = r"HKEY_CURRENT_USER\Control Panel\Desktop"
@@ -41,14 +44,32 @@ def windows_path(*parts):
     return "Z:" + os.path.join(*parts).replace("/", "\\")
 
 
+def serve(files, key="test"):
+    """Puts a release on the scripted server (name: content), signed with `key` by deploy/sign-release."""
+    vt = os.path.join(os.path.dirname(os.environ["VANTOREL_HTTP_PORT_FILE"]), "vt")
+    shutil.rmtree(vt, ignore_errors=True)
+    os.makedirs(vt)
+    for name, content in files.items():
+        with open(os.path.join(vt, name), "wb") as f:
+            f.write(content)
+    subprocess.run([os.path.join(DEPLOY, "sign-release"), os.path.join(KEYS, key + ".pem"), os.path.dirname(vt)],
+                   check=True, capture_output=True)
+    return vt
+
+
 def setUpModule():
-    global SESSION
+    global SESSION, KEYS
+    KEYS = tempfile.mkdtemp(prefix="e2e-keys-", dir=BUILD)
+    for name in ("test", "other"):  # made now, never kept
+        subprocess.run([os.path.join(DEPLOY, "make-update-key"), os.path.join(KEYS, name)], check=True,
+                       capture_output=True)
     SESSION = harness.Session(BUILD)
 
 
 def tearDownModule():
     if SESSION is not None:
         SESSION.close()
+    shutil.rmtree(KEYS, ignore_errors=True)
 
 
 class Journeys(unittest.TestCase):
@@ -59,6 +80,9 @@ class Journeys(unittest.TestCase):
         self.exe = os.path.join(self.folder, "vantorel.exe")
         shutil.copy(os.path.join(BUILD, "vantorel.exe"), self.exe)
         self.definitions(b"-939524086\r\n67305985")
+        shutil.copy(os.path.join(KEYS, "test.pub"), os.path.join(self.folder, "update.pub"))
+        self.release = {"defver": b"99\n", "sw2.def": LIST, "mainver": b"0\n", "VTSetup.exe": b"MZ setup"}
+        serve(self.release)
 
     def tearDown(self):
         SESSION.close_program()
@@ -104,6 +128,18 @@ class Journeys(unittest.TestCase):
         if check:
             SESSION.post(self.control(updates, lambda c: c.caption == "&Check for Updates"), BM_CLICK)
         return main, updates
+
+    def answer_boxes(self, count, answer=1):
+        """Answers `count` message boxes, each with the command `answer` (IDOK): their texts."""
+        texts = []
+        while len(texts) < count:
+            box = SESSION.find(lambda w: w.cls == "#32770" and w.visible, timeout=60)
+            if box is None:
+                break
+            texts.append(" ".join(c.caption for c in SESSION.windows(box) if c.cls.lower() == "static" and c.caption))
+            SESSION.post(box, 0x111, answer)  # WM_COMMAND
+            wait_for(lambda: all(w.hwnd != box.hwnd for w in SESSION.windows()))
+        return texts
 
     def ended(self):
         """The program has gone: it said it unloaded and its window no longer exists."""
@@ -281,11 +317,15 @@ class Journeys(unittest.TestCase):
             self.assertLess(time.time() - left, idle + 1, (server, leave))
             with open(os.path.join(self.folder, "sw2.def"), "rb") as f:
                 self.assertEqual(f.read(), b"-939524086\r\n67305985")
-            self.assertEqual(sorted(os.listdir(self.folder)), ["sw2.def", "vantorel.exe"], "no .part, defver, setup")
+            self.assertEqual(sorted(os.listdir(self.folder)), ["sw2.def", "update.pub", "vantorel.exe"],
+                             "no .part, defver, setup")
             SESSION.close_program()
 
-    def test_a_new_definitions_list_is_in_force_at_once(self):
-        """The server's sw2.def lists 127.0.0.2 (key 33554559), the installed one does not."""
+    def test_a_new_signed_release_is_installed_its_list_in_force_at_once_and_its_setup_offered(self):
+        """The server's sw2.def lists 127.0.0.2 (key 33554559), the installed one does not; a newer program
+        is offered, and the user answers that it is not to be run now."""
+        self.release.update({"mainver": b"99.10\n", "VTSetup.exe": b"MZ the new setup program"})
+        vt = serve(self.release)
         SESSION.reg_add(HKCU_KEY, "State", "1")
         SESSION.reg_add(HKLM_KEY, "Server", scripted())
         self.connect(("127.0.0.2", 1))
@@ -295,9 +335,81 @@ class Journeys(unittest.TestCase):
         main, updates = self.open_updates()
         updated = "Definitions updated: 2 definitions from .* in use"
         self.assertTrue(wait_for(lambda: re.search(updated, SESSION.said())), SESSION.said())
+        setup = os.path.join(self.folder, "VTSetup.exe")
+        boxes = self.answer_boxes(1, answer=7)  # IDNO
+        boxes += self.answer_boxes(1)
+        self.assertEqual(boxes, ["Vantorel 99.10 has been downloaded and verified. Run its setup program now?  "
+                                 "The setup closes Vantorel and starts it again when it is done.",
+                                 "The setup program is saved as Z:" + setup.replace("/", "\\") +
+                                 ". Run it when you are ready."])
+        for name in ("sw2.def", "defver", "VTSetup.exe"):  # defver: the bytes verified, not fetched again
+            with open(os.path.join(vt, name), "rb") as served, open(os.path.join(self.folder, name), "rb") as got:
+                self.assertEqual(got.read(), served.read(), name)
         SESSION.post(updates, WM_CLOSE)
         self.assertTrue(wait_for(lambda: re.search("Caption: Vantorel - [1-9][0-9]* attempts", SESSION.said()), 30),
                         "the guard sweeps with the new list without a restart\n" + SESSION.said())
+
+    def test_a_release_not_wholly_signed_by_a_trusted_key_is_refused_and_nothing_installed_changes(self):
+        """Each check also meets a server error for mainver (500): an error, not "No Updates"."""
+        SESSION.reg_add(HKLM_KEY, "Server", scripted() + "/do/status,500/mainver")
+        self.start()
+        main, updates = self.open_updates(check=False)
+        vt = os.path.join(os.path.dirname(os.environ["VANTOREL_HTTP_PORT_FILE"]), "vt")
+
+        def change(name, old, new):
+            with open(os.path.join(vt, name), "rb") as f:
+                content = f.read()
+            with open(os.path.join(vt, name), "wb") as f:
+                f.write(content.replace(old, new, 1))
+
+        def older_list_beside_newer_defver():
+            serve(dict(self.release, defver=b"5\n", **{"sw2.def": b"67305985\r\n"}))
+            older = {n: open(os.path.join(vt, n), "rb").read() for n in ("sw2.def", "sw2.def.sig")}
+            serve(self.release)
+            for name, content in older.items():
+                with open(os.path.join(vt, name), "wb") as f:
+                    f.write(content)
+
+        def list_signed_by_another_key():
+            serve(self.release, key="other")
+            other = open(os.path.join(vt, "sw2.def.sig"), "rb").read()
+            serve(self.release)
+            with open(os.path.join(vt, "sw2.def.sig"), "wb") as f:
+                f.write(other)
+
+        def list_too_large_to_load():  # 256 MB and a byte, signed: refused before it is read
+            with open(os.path.join(vt, "sw2.def"), "wb") as f:
+                f.truncate((256 << 20) + 1)
+            subprocess.run([os.path.join(DEPLOY, "sign-release"), os.path.join(KEYS, "test.pem"), os.path.dirname(vt)],
+                           check=True, capture_output=True)
+
+        refused = "from the update server was refused: its signature "
+        cases = (
+            (lambda: serve(self.release, key="other"), "defver " + refused + "did not verify."),
+            (lambda: change("defver", b"99", b"98"), "defver " + refused + "did not verify."),
+            (lambda: [os.remove(os.path.join(vt, n + ".sig")) for n in self.release], refused + "(defver.sig) is missing"),
+            (lambda: os.remove(os.path.join(vt, "sw2.def.sig")), "sw2.def " + refused + "(sw2.def.sig) is missing"),
+            (lambda: change("sw2.def", b"33554559", b"33554558"), "sw2.def " + refused + "did not verify. It is not"),
+            (older_list_beside_newer_defver, "sw2.def " + refused + "did not verify. It is not the file"),
+            (list_signed_by_another_key, "sw2.def " + refused + "did not verify. The installed"),
+            (list_too_large_to_load, "The downloaded sw2.def is larger than the 256 MB the program can load."),
+        )
+        for prepare, expected in cases:
+            with self.subTest(expected):
+                serve(self.release)
+                prepare()
+                button = self.control(updates, lambda c: c.caption == "&Check for Updates")
+                SESSION.post(button, BM_CLICK)
+                boxes = self.answer_boxes(2)
+                self.assertEqual(len(boxes), 2, boxes)
+                self.assertIn(expected, boxes[0])
+                self.assertEqual(boxes[1], "Error checking for program updates: "
+                                           "the update server answered /vt/mainver with status 500.")
+                self.assertTrue(wait_for(lambda: self.control(updates, lambda c: c.caption == button.caption).enabled))
+                with open(os.path.join(self.folder, "sw2.def"), "rb") as f:
+                    self.assertEqual(f.read(), b"-939524086\r\n67305985")
+                self.assertEqual(sorted(os.listdir(self.folder)), ["sw2.def", "update.pub", "vantorel.exe"])
+        SESSION.post(updates, WM_CLOSE)
 
     def test_the_layout_scales_with_the_screen_density(self):
         """At 144 DPI (150 %) the declared DPI awareness gives the design's twips at 10 per pixel."""

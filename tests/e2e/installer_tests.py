@@ -79,8 +79,10 @@ class Setup(unittest.TestCase):
             self.assertTrue(wait_for(lambda: said.seek(0) == 0 and b"held" in said.read()))
             self.assertEqual(SESSION.run_in_desktop(setup_exe() + " /S"), 0)
             self.assertIsNotNone(holder.poll(), "the setup returned after the program had ended")
-        self.assertEqual(sorted(os.listdir(self.folder)), ["defver", "sw2.def", "uninstall.exe", "vantorel.exe"])
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["defver", "sw2.def", "uninstall.exe", "update.pub", "vantorel.exe"])
         self.assertEqual(read(os.path.join(self.folder, "vantorel.exe")), read(os.path.join(BUILD, "vantorel.exe")))
+        self.assertEqual(read(os.path.join(self.folder, "update.pub")), read(os.path.join(ROOT, "deploy/keys/update.pub")))
         self.assertEqual(read(os.path.join(self.folder, "sw2.def")), read(os.path.join(ROOT, "data", "sw2.def")))
         shortcut = read(unix(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Vantorel.lnk"))
         self.assertIn((PROGRAM_FILES + r"\vantorel.exe").encode("utf-16-le"), shortcut)
@@ -147,31 +149,41 @@ class Setup(unittest.TestCase):
 
 
 class Publish(unittest.TestCase):
-    def test_a_release_goes_to_the_update_server_without_downgrades(self):
+    def test_a_release_goes_to_the_update_server_signed_and_without_downgrades(self):
         release = os.path.join(BUILD, "release")
         with tempfile.TemporaryDirectory() as root:
-            vt = os.path.join(root, "vt")
+            vt, key = os.path.join(root, "vt"), os.path.join(root, "key")
+            subprocess.run([os.path.join(ROOT, "deploy", "make-update-key"), key], check=True, capture_output=True)
 
-            def publish():
-                return subprocess.run([os.path.join(ROOT, "deploy", "publish-release"), release, root],
+            def publish(*signing):
+                return subprocess.run([os.path.join(ROOT, "deploy", "publish-release"), *signing, release, root],
                                       capture_output=True).returncode
 
-            self.assertEqual(publish(), 0)
+            self.assertEqual(publish(), 1, "unsigned files are refused")
+            self.assertFalse(os.path.exists(vt))
+            self.assertEqual(publish("--key", key + ".pem"), 0)
             names = ["VTSetup.exe", "defver", "mainver", "sw2.def"]
-            self.assertEqual(sorted(os.listdir(vt)), names)
-            for n in names:
-                self.assertEqual(read(os.path.join(vt, n)), read(os.path.join(release, n)), n)
-            self.assertEqual(read(os.path.join(vt, "mainver")).strip().decode(), version())
+            self.assertEqual(sorted(os.listdir(vt)), sorted(names + [n + ".sig" for n in names]))
+            for n in names:  # each signature verifies with openssl alone
+                verify = ["openssl", "dgst", "-sha256", "-verify", key + ".pub", "-signature", os.path.join(vt, n + ".sig")]
+                self.assertEqual(subprocess.run(verify + [os.path.join(vt, n)], capture_output=True).stdout,
+                                 b"Verified OK\n", n)
+            for n, payload in (("defver", "sw2.def"), ("mainver", "VTSetup.exe")):
+                self.assertEqual(read(os.path.join(vt, payload)), read(os.path.join(release, payload)), payload)
+                first = read(os.path.join(release, n)).splitlines()[0].strip()
+                digest = subprocess.run(["sha256sum", os.path.join(vt, payload)], capture_output=True).stdout.split()[0]
+                self.assertEqual(read(os.path.join(vt, n)), first + b"\r\nsha256 " + digest + b"\r\n", n)
+            self.assertEqual(read(os.path.join(vt, "mainver")).splitlines()[0].decode(), version())
             write(os.path.join(vt, "defver"), b"25")  # definitions updated on the server since
             write(os.path.join(vt, "sw2.def"), b"newer")
             write(os.path.join(vt, "VTSetup.exe"), b"")
-            self.assertEqual(publish(), 0)
+            self.assertEqual(publish("--key", key + ".pem"), 0)
             self.assertEqual(read(os.path.join(vt, "sw2.def")), b"newer")
             self.assertEqual(os.path.getsize(os.path.join(vt, "VTSetup.exe")),
                              os.path.getsize(os.path.join(release, "VTSetup.exe")))
-            write(os.path.join(vt, "mainver"), b"99.0")  # a newer program on the server
+            write(os.path.join(vt, "mainver"), b"%d.10" % int(version().split(".")[0]))  # newer, as numbers
             write(os.path.join(vt, "VTSetup.exe"), b"")
-            self.assertEqual(publish(), 1)
+            self.assertEqual(publish("--key", key + ".pem"), 1)
             self.assertEqual(read(os.path.join(vt, "VTSetup.exe")), b"")
 
 

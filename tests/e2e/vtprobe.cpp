@@ -28,6 +28,8 @@ void Print(HWND hwnd) {
     char caption[512] = {0};
     char className[256] = {0};
     ::GetWindowTextA(hwnd, caption, sizeof caption);
+    for (char& c : caption)  // one line per window: a message box's line breaks read as blanks
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
     ::GetClassNameA(hwnd, className, sizeof className);
     RECT r{};
     ::GetWindowRect(hwnd, &r);

@@ -4,7 +4,7 @@
 Bodies are a fixed pattern (byte i is (7 i + i // 251) mod 256). Paths: /body/N, /range/N (206 only for
 "Range: bytes=0-"), /status/CODE (401 asks for Basic credentials), /cut/N/SENT, /nolength/N, /length/TEXT/N,
 /slow/N/MS[/PIECE], /noanswer, /trickle/N/MS, /endless, /twolengths/A/B, /vt/NAME (an update
-server) and /do/KIND,ARG,.../NAME/vt/FILE (the update server answering FILE NAME as /KIND/ARG/... would).
+server: the file NAME in the folder vt/ beside the port file, 404 when it is not there) and /do/KIND,ARG,.../NAME/vt/FILE (the update server answering FILE NAME as /KIND/ARG/... would).
 With --tls CERT KEY it speaks https. The port, chosen by the system, is written to --port-file.
 """
 import argparse
@@ -61,8 +61,11 @@ class Handler(BaseHTTPRequestHandler):
                     time.sleep(pause / 1000.0)
                     self.wfile.write(piece(start, min(size, n - start)))
             elif kind == "vt":
-                files = {"defver": b"99\n", "mainver": b"0\n", "sw2.def": b"-939524086\r\n33554559\r\n"}
-                self.answer(200 if args[0] in files else 404, files.get(args[0], b"not found"))
+                try:
+                    with open(os.path.join(self.server.root, "vt", os.path.basename(args[0])), "rb") as f:
+                        self.answer(200, f.read())
+                except OSError:
+                    self.answer(404, b"not found")
             elif kind == "body":
                 self.answer(200, body(int(args[0])))
             elif kind == "range":
@@ -102,7 +105,8 @@ def main():
         context.load_cert_chain(*options.tls)
         server.socket = context.wrap_socket(server.socket, server_side=True)
     server.daemon_threads = True
-    server.request_log = os.path.join(os.path.dirname(os.path.abspath(options.port_file)), "requests.log")
+    server.root = os.path.dirname(os.path.abspath(options.port_file))
+    server.request_log = os.path.join(server.root, "requests.log")
     temporary = options.port_file + ".tmp"
     with open(temporary, "w") as f:
         f.write(str(server.server_address[1]))

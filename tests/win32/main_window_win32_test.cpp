@@ -23,6 +23,7 @@
 #include "guard/attempts.h"
 #include "settings/settings.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/signature_check_win32.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/tray.h"
 #include "win32/ui_input.h"
@@ -46,7 +47,7 @@ public:
 struct ProgramOnWindow {
     explicit ProgramOnWindow(win32::MainWindow& window)
         : program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell, scheduler, inet,
-                                         fd1, fd2, fd3},
+                                         fd1, fd2, fd3, signatures},
                   window, "C:\\nowhere", [this](const std::string& text) { said += text; }) {}
     NotingNotifyArea tray;
     win32::Win32Registry registry;
@@ -58,6 +59,7 @@ struct ProgramOnWindow {
     win32::Win32Shell shell;
     win32::Win32TaskScheduler scheduler;
     win32::WinInetTransfer inet{pump}, fd1{pump}, fd2{pump}, fd3{pump};
+    win32::Win32SignatureCheck signatures;
     std::string said;
     win32::Program program;
 };

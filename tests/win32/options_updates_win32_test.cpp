@@ -30,6 +30,7 @@
 #include "platform/win32/picture_box_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/signature_check_win32.h"
 #include "platform/win32/task_scheduler_win32.h"
 #include "settings/settings.h"
 #include "ui/options/draw_progress.h"
@@ -208,7 +209,9 @@ protected:
     Win32MessagePump pump_;
     Win32FileSystem files_;
     WinInetTransfer inet_{pump_}, transfer1_{pump_}, transfer2_{pump_}, transfer3_{pump_};
-    OptionsServices services_{registry_, scheduler_, pump_, files_, inet_, transfer1_, transfer2_, transfer3_, nullptr};
+    Win32SignatureCheck signatures_;
+    OptionsServices services_{registry_,   scheduler_,  pump_,       files_,      inet_,
+                              transfer1_,  transfer2_,  transfer3_,  signatures_, nullptr};
     std::string www_, folder_;
 };
 
@@ -369,58 +372,37 @@ TEST_F(OptionsWindowTest, TabWalksTheControlsEscClosesAndAccessKeysReachEverySho
     EXPECT_EQ(updates, 0) << "a shared access key presses nothing";
 }
 
-TEST_F(OptionsWindowTest, VersionsCompareAsNumbersAndOnlyACompleteListReplacesTheInstalledOne) {
-    std::string list;  // 20,000 keys, about 200 KB: several blocks of the WinINet worker, many chunks of progress
-    for (int i = 0; i < 20000; ++i) list += std::to_string(-2000000 + i * 11) + "\r\n";
-    const std::string kNoDefs = "Definitions Updates: No Updates", kNoProgram = "Program Updates: No Updates";
-    const char* kAsLoaded = "Definitions Updates:";  // the caption the window was loaded with
-    auto kNew = [](std::size_t inUse) {
-        return "Definitions Updates: Complete, " + std::to_string(inUse) + " definitions in use";
-    };
-    const char* kNoList = "Updates owned: Error downloading definition updates The file, \"";
-    const char* kNotAList =
-        "Updates owned: Error downloading definition updates The downloaded file is not a definitions";
-    const char* kEmpty = "Updates owned: Error downloading program updates The downloaded setup program is empty.";
+// What the server answers for a version file is used only when it is 200 with a version and a
+// signature: an error page, an empty file or a missing signature gives an "Updates" error, not "No
+// Updates", and nothing is downloaded. Signed releases are proved end to end (tests/e2e).
+TEST_F(OptionsWindowTest, VersionFilesThatAreMissingEmptyNotAVersionOrUnsignedAreErrors) {
+    const std::string kDefs = "Updates owned: Error checking for definition updates: ";
+    const std::string kProgram = "Updates owned: Error checking for program updates: ";
     struct Case {
-        const char *localDefver, *defver, *sw2, *mainver, *setup;
-        ProgramVersion version;
-        std::string L0, L1;
-        const char* box;
+        const char *defver, *mainver;
+        std::vector<std::string> boxes;
     } cases[] = {
-        // 3 against 10 is older as numbers, though "3" sorts after "10" as text: nothing is fetched.
-        {"10\r\n", "3", "not fetched", "1.0", nullptr, {1, 0}, kNoDefs, kNoProgram, ""},
-        // A newer list is installed and the list read from the download is put in force through the owner; a
-        // missing local version counts as 0.
-        {"20\r\n", "21\n", list.c_str(), "1.0\n", nullptr, {1, 0}, kNew(20000), kNoProgram, ""},
-        {nullptr, "1", "67305985\r\n", "1.0", nullptr, {1, 0}, kNew(1), kNoProgram, ""},
-        // Equal definitions versions fetch nothing; program 1.10 reads as 1.1, below the server's 1.9: the
-        // setup program is fetched.
-        {"20\r\n", "20", nullptr, "1.9\r\n", "setup", {1, 10}, kNoDefs, "Program Updates: Complete", ""},
-        // No sw2.def on the server, an error page served as a success: "defver" stays, so the next check
-        // tries again.
-        {"20\r\n", "21", nullptr, "1.0", nullptr, {1, 0}, kAsLoaded, kNoProgram, kNoList},
-        {"20\r\n", "21", "<html>Not here</html>", "1.0", nullptr, {1, 0}, kAsLoaded, kNoProgram, kNotAList},
-        // An empty setup program: the caption keeps its text.
-        {"20\r\n", "20", nullptr, "2", "", {1, 0}, kNoDefs, "Program Updates:", kEmpty},
+        {nullptr, nullptr,
+         {kDefs + "the update server answered /vt/defver with status 404.",
+          kProgram + "the update server answered /vt/mainver with status 404."}},
+        {"", "", {kDefs + "the server's version file /vt/defver is empty.",
+                  kProgram + "the server's version file /vt/mainver is empty."}},
+        {"<html>Not here</html>", "1.0",
+         {kDefs + "the server's version file /vt/defver does not hold a version.",
+          kProgram + "the file mainver from the update server was refused: its signature (mainver.sig) is missing."}},
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE("case " + std::to_string(i));
-        Serve(c.defver, c.sw2, c.mainver, c.setup);
-        Shown shown = Check(c.localDefver, c.version);
-        EXPECT_EQ(std::make_tuple(shown.L0, shown.L1, shown.enabled), std::make_tuple(c.L0, c.L1, true));
-        ASSERT_EQ(shown.boxes.size(), *c.box ? 1u : 0u);
-        EXPECT_EQ(shown.boxes.empty() ? "" : shown.boxes[0].substr(0, std::strlen(c.box)), c.box);
-        const bool definitions = c.L0.rfind("Definitions Updates: Complete", 0) == 0;
-        const bool program = c.L1 == "Program Updates: Complete";
-        EXPECT_EQ(shown.installed.size(), definitions ? 1u : 0u);
-        EXPECT_EQ(Local("sw2.def"), definitions ? c.sw2 : kInstalled);
-        EXPECT_EQ(Local("defver"), definitions ? c.defver : c.localDefver != nullptr ? c.localDefver : "");
-        EXPECT_EQ(Local("VTSetup.exe"), program ? c.setup : "");
-        EXPECT_EQ(shown.pbVisible, c.L0 != kNoDefs || c.L1 != kNoProgram);
-        if (definitions || program) {
-            EXPECT_TRUE(shown.barFull) << "the last progress painted was 100 %";
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxes[0]);
+        Serve(c.defver, "-939524086\r\n", c.mainver, "setup");
+        Shown shown = Check("20\r\n");
+        std::vector<std::string> boxes;
+        for (const std::string& box : c.boxes) boxes.push_back(box + " (button off)");
+        EXPECT_EQ(shown.boxes, boxes);
+        EXPECT_EQ(std::make_tuple(shown.L0, shown.L1, shown.enabled, shown.pbVisible),
+                  std::make_tuple("Definitions Updates:", "Program Updates:", true, false));
+        EXPECT_EQ(Local("sw2.def"), kInstalled);
+        EXPECT_EQ(Local("defver"), "20\r\n");
+        EXPECT_EQ(::GetFileAttributesA((folder_ + "\\VTSetup.exe").c_str()), INVALID_FILE_ATTRIBUTES);
     }
 }
 

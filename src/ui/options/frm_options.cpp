@@ -36,7 +36,8 @@ FrmOptions::FrmOptions(const OptionsServices& services, const OptionsControls& c
       unload_(std::move(unload)),
       showMessage_(std::move(showMessage)),
       check_(view,
-             UpdatePlatform{services.pump, services.files, services.inet, services.fd1, services.fd2, services.fd3},
+             UpdatePlatform{services.pump, services.files, services.inet, services.fd1, services.fd2, services.fd3,
+                            services.signatures},
              target, ServerAddress(services.registry)) {
     check_.InstallDefinitions = services.InstallDefinitions;
     for (int i = 0; i < 3; ++i)

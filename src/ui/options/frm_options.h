@@ -18,6 +18,7 @@
 #include "platform/http_transfer.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
+#include "platform/signature_check.h"
 #include "platform/task_scheduler.h"
 #include "platform/widgets.h"
 #include "update/update_check.h"
@@ -35,9 +36,10 @@ struct OptionsServices {
     platform::MessagePump& pump;
     platform::FileSystem& files;
     platform::HttpTransfer& inet;  // the version texts
-    platform::HttpTransfer& fd1;   // the transfers of FD1 (definitions), FD2 (setup), FD3 (defver)
+    platform::HttpTransfer& fd1;   // the transfers of FD1 (definitions), FD2 (setup), the signatures
     platform::HttpTransfer& fd2;
     platform::HttpTransfer& fd3;
+    platform::SignatureCheck& signatures;  // checks what the update check fetches
     // See UpdateCheck::InstallDefinitions; empty: a new list is installed but not put in force.
     std::function<std::size_t(DefinitionList)> InstallDefinitions;
 };
