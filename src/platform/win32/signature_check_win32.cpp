@@ -23,14 +23,8 @@ struct KeyTraits {
     static Type Invalid() { return nullptr; }
     static void Close(Type handle) { ::BCryptDestroyKey(handle); }
 };
-struct LocalTraits {
-    using Type = void*;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type memory) { ::LocalFree(memory); }
-};
 using UniqueAlgorithm = UniqueHandle<AlgorithmTraits>;
 using UniqueKey = UniqueHandle<KeyTraits>;
-using UniqueLocal = UniqueHandle<LocalTraits>;
 
 BYTE* Bytes(const std::string& data) { return reinterpret_cast<BYTE*>(const_cast<char*>(data.data())); }
 
@@ -69,7 +63,7 @@ bool Win32SignatureCheck::Verify(const std::string& publicKeyPem, const std::str
     if (!::CryptStringToBinaryA(publicKeyPem.c_str(), static_cast<DWORD>(publicKeyPem.size()),
                                 CRYPT_STRING_BASE64HEADER, der.data(), &derSize, nullptr, nullptr))
         return false;
-    UniqueLocal info;
+    UniqueLocalMemory info;
     DWORD infoSize = 0;
     if (!::CryptDecodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, der.data(), derSize,
                                CRYPT_DECODE_ALLOC_FLAG, nullptr, info.put(), &infoSize))
@@ -81,7 +75,7 @@ bool Win32SignatureCheck::Verify(const std::string& publicKeyPem, const std::str
     if (!::CryptImportPublicKeyInfoEx2(X509_ASN_ENCODING, keyInfo, 0, nullptr, key.put())) return false;
 
     // The DER signature to r and s (little-endian), reversed into the r‖s that CNG takes.
-    UniqueLocal decoded;
+    UniqueLocalMemory decoded;
     DWORD decodedSize = 0;
     if (!::CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ECC_SIGNATURE, Bytes(signature),
                                static_cast<DWORD>(signature.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr, decoded.put(),

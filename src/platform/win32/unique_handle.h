@@ -70,7 +70,7 @@ using UniqueHkey = UniqueHandle<NullInvalid<HKEY, ::RegCloseKey>>;
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueKernelHandle = UniqueHandle<NullInvalid<HANDLE, ::CloseHandle>>;
 using UniqueHwnd = UniqueHandle<WindowTraits>;
-// Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer).
+// Memory the system allocated for the caller with LocalAlloc (FormatMessage's buffer, a decoded object).
 inline void FreeLocal(void* memory) { ::LocalFree(memory); }
 using UniqueLocalMemory = UniqueHandle<NullInvalid<void*, FreeLocal>>;
 
