@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "download/file_downloader.h"
 #include "fakes/fake_http_transfer.h"
@@ -32,11 +31,7 @@ namespace {
 
 const auto Pattern = testing::FakeHttpTransfer::Body;
 
-std::string ReadFile(const std::string& path) {
-    std::stringstream content;
-    content << std::ifstream(path, std::ios::binary).rdbuf();
-    return content.str();
-}
+using win32::ReadFile;
 
 // The loopback server whose port the fixture wrote to `file`.
 std::string Server(const std::string& scheme, const std::string& file) {

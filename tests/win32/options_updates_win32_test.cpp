@@ -21,7 +21,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 #include "app/options_window.h"
@@ -48,12 +47,6 @@ std::string Text(HWND hwnd) {
     char text[512] = {0};
     ::GetWindowTextA(hwnd, text, sizeof text);
     return text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::stringstream content;
-    content << std::ifstream(path, std::ios::binary).rdbuf();
-    return content.str();
 }
 
 // The task "Vantorel" as the Task Scheduler stores it, the XML file in its tasks folder ("" when there
