@@ -1,6 +1,6 @@
-// Input and files for tests of real windows under Wine: a file read whole, a pointer click through the system's input queue,
-// a step run from a thread timer inside whatever message loop is running, a change of DPI as the
-// system announces it, and what a window's texts need against the room their controls have.
+// Files and input for tests of real windows under Wine: a file read whole, a pointer click through
+// the system's input queue, a step run from a thread timer inside whatever message loop is running, a
+// change of DPI as the system announces it, and what a window's texts need against the room their controls have.
 #pragma once
 
 #include <windows.h>
