@@ -35,18 +35,13 @@ TEST(XPButtonProperties, StoreRoundTrip) {
     PicturePtr over = std::make_shared<MemoryPicture>(PictureKind::kIcon, 1, 1, std::vector<Rgb>(1));
     PicturePtr cursor = std::make_shared<MemoryPicture>(PictureKind::kIcon, 1, 1, std::vector<Rgb>(1));
     const FontDesc font{"Tahoma", 10.5, true, true, false, true};
-    const std::pair<const char*, PropertyValue> stored[] = {{"BTYPE", 9},       {"TX", std::string("&Go now")},
-                                                            {"ENAB", false},    {"FONT", font},
-                                                            {"COLTYPE", 2},     {"FOCUSR", false},
-                                                            {"BCOL", 0x00FF00}, {"BCOLO", 0x0000FF},
-                                                            {"FCOL", 0x111111}, {"FCOLO", 0x222222},
-                                                            {"MCOL", 0xFF00FF}, {"MPTR", std::int16_t{11}},
-                                                            {"MICON", cursor},  {"PICN", picture},
-                                                            {"PICH", over},     {"UMCOL", false},
-                                                            {"SOFT", true},     {"PICPOS", 3},
-                                                            {"NGREY", true},    {"FX", 2},
-                                                            {"HAND", false},    {"CHECK", true},
-                                                            {"VALUE", true},    {"ImageIndex", std::int16_t{7}}};
+    const std::pair<const char*, PropertyValue> stored[] = {
+        {"BTYPE", 9},        {"TX", std::string("&Go now")}, {"ENAB", false},    {"FONT", font},
+        {"COLTYPE", 2},      {"FOCUSR", false},              {"BCOL", 0x00FF00}, {"BCOLO", 0x0000FF},
+        {"FCOL", 0x111111},  {"FCOLO", 0x222222},            {"MCOL", 0xFF00FF}, {"MPTR", std::int16_t{11}},
+        {"MICON", cursor},   {"PICN", picture},              {"PICH", over},     {"UMCOL", false},
+        {"SOFT", true},      {"PICPOS", 3},                  {"NGREY", true},    {"FX", 2},
+        {"HAND", false},     {"CHECK", true},                {"VALUE", true},    {"ImageIndex", std::int16_t{7}}};
     PropertyBag bag;
     for (const auto& [key, value] : stored) bag.Write(key, value);
     Look r(2);

@@ -12,7 +12,7 @@ import time
 import unittest
 
 import harness
-from harness import is_main, wait_for
+from harness import is_main, read, wait_for, write
 
 BUILD = ARTIFACTS = SESSION = KEYS = None
 DEPLOY = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "deploy")
@@ -50,8 +50,7 @@ def serve(files, key="test"):
     shutil.rmtree(vt, ignore_errors=True)
     os.makedirs(vt)
     for name, content in files.items():
-        with open(os.path.join(vt, name), "wb") as f:
-            f.write(content)
+        write(os.path.join(vt, name), content)
     subprocess.run([os.path.join(DEPLOY, "sign-release"), os.path.join(KEYS, key + ".pem"), os.path.dirname(vt)],
                    check=True, capture_output=True)
     return vt
@@ -93,8 +92,7 @@ class Journeys(unittest.TestCase):
         if content is None:
             os.remove(path)
         else:
-            with open(path, "wb") as f:
-                f.write(content)
+            write(path, content)
 
     def start(self, started=True):
         SESSION.start(self.exe)
@@ -140,6 +138,11 @@ class Journeys(unittest.TestCase):
             SESSION.post(box, 0x111, answer)  # WM_COMMAND
             wait_for(lambda: all(w.hwnd != box.hwnd for w in SESSION.windows()))
         return texts
+
+    def assert_installed_untouched(self):
+        """The installed list as installed, and no .part, defver or setup beside it."""
+        self.assertEqual(read(os.path.join(self.folder, "sw2.def")), b"-939524086\r\n67305985")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["sw2.def", "update.pub", "vantorel.exe"])
 
     def ended(self):
         """The program has gone: it said it unloaded and its window no longer exists."""
@@ -315,10 +318,7 @@ class Journeys(unittest.TestCase):
             self.assertTrue(self.ended(), (server, leave))
             idle = idle or time.time() - left
             self.assertLess(time.time() - left, idle + 1, (server, leave))
-            with open(os.path.join(self.folder, "sw2.def"), "rb") as f:
-                self.assertEqual(f.read(), b"-939524086\r\n67305985")
-            self.assertEqual(sorted(os.listdir(self.folder)), ["sw2.def", "update.pub", "vantorel.exe"],
-                             "no .part, defver, setup")
+            self.assert_installed_untouched()
             SESSION.close_program()
 
     def test_a_new_signed_release_is_installed_its_list_in_force_at_once_and_its_setup_offered(self):
@@ -343,8 +343,7 @@ class Journeys(unittest.TestCase):
                                  "The setup program is saved as Z:" + setup.replace("/", "\\") +
                                  ". Run it when you are ready."])
         for name in ("sw2.def", "defver", "VTSetup.exe"):  # defver: the bytes verified, not fetched again
-            with open(os.path.join(vt, name), "rb") as served, open(os.path.join(self.folder, name), "rb") as got:
-                self.assertEqual(got.read(), served.read(), name)
+            self.assertEqual(read(os.path.join(self.folder, name)), read(os.path.join(vt, name)), name)
         SESSION.post(updates, WM_CLOSE)
         self.assertTrue(wait_for(lambda: re.search("Caption: Vantorel - [1-9][0-9]* attempts", SESSION.said()), 30),
                         "the guard sweeps with the new list without a restart\n" + SESSION.said())
@@ -357,25 +356,14 @@ class Journeys(unittest.TestCase):
         vt = os.path.join(os.path.dirname(os.environ["VANTOREL_HTTP_PORT_FILE"]), "vt")
 
         def change(name, old, new):
-            with open(os.path.join(vt, name), "rb") as f:
-                content = f.read()
-            with open(os.path.join(vt, name), "wb") as f:
-                f.write(content.replace(old, new, 1))
+            write(os.path.join(vt, name), read(os.path.join(vt, name)).replace(old, new, 1))
 
-        def older_list_beside_newer_defver():
-            serve(dict(self.release, defver=b"5\n", **{"sw2.def": b"67305985\r\n"}))
-            older = {n: open(os.path.join(vt, n), "rb").read() for n in ("sw2.def", "sw2.def.sig")}
+        def files_of(release, names, key="test"):  # these files of another release beside this one's
+            serve(release, key)
+            taken = {n: read(os.path.join(vt, n)) for n in names}
             serve(self.release)
-            for name, content in older.items():
-                with open(os.path.join(vt, name), "wb") as f:
-                    f.write(content)
-
-        def list_signed_by_another_key():
-            serve(self.release, key="other")
-            other = open(os.path.join(vt, "sw2.def.sig"), "rb").read()
-            serve(self.release)
-            with open(os.path.join(vt, "sw2.def.sig"), "wb") as f:
-                f.write(other)
+            for name, content in taken.items():
+                write(os.path.join(vt, name), content)
 
         def list_too_large_to_load():  # 256 MB and a byte, signed: refused before it is read
             with open(os.path.join(vt, "sw2.def"), "wb") as f:
@@ -390,8 +378,11 @@ class Journeys(unittest.TestCase):
             (lambda: [os.remove(os.path.join(vt, n + ".sig")) for n in self.release], refused + "(defver.sig) is missing"),
             (lambda: os.remove(os.path.join(vt, "sw2.def.sig")), "sw2.def " + refused + "(sw2.def.sig) is missing"),
             (lambda: change("sw2.def", b"33554559", b"33554558"), "sw2.def " + refused + "did not verify. It is not"),
-            (older_list_beside_newer_defver, "sw2.def " + refused + "did not verify. It is not the file"),
-            (list_signed_by_another_key, "sw2.def " + refused + "did not verify. The installed"),
+            (lambda: files_of(dict(self.release, defver=b"5\n", **{"sw2.def": b"67305985\r\n"}),
+                              ("sw2.def", "sw2.def.sig")),  # an older list beside the newer defver
+             "sw2.def " + refused + "did not verify. It is not the file"),
+            (lambda: files_of(self.release, ("sw2.def.sig",), key="other"),
+             "sw2.def " + refused + "did not verify. The installed"),
             (list_too_large_to_load, "The downloaded sw2.def is larger than the 256 MB the program can load."),
         )
         for prepare, expected in cases:
@@ -406,9 +397,7 @@ class Journeys(unittest.TestCase):
                 self.assertEqual(boxes[1], "Error checking for program updates: "
                                            "the update server answered /vt/mainver with status 500.")
                 self.assertTrue(wait_for(lambda: self.control(updates, lambda c: c.caption == button.caption).enabled))
-                with open(os.path.join(self.folder, "sw2.def"), "rb") as f:
-                    self.assertEqual(f.read(), b"-939524086\r\n67305985")
-                self.assertEqual(sorted(os.listdir(self.folder)), ["sw2.def", "update.pub", "vantorel.exe"])
+                self.assert_installed_untouched()
         SESSION.post(updates, WM_CLOSE)
 
     def test_the_layout_scales_with_the_screen_density(self):

@@ -33,6 +33,16 @@ def run(args, env, timeout=60):
         return code, out.read().decode("latin-1").replace("\r\n", "\n")
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def is_main(w):
     return w.cls == "VantorelFrmMain"
 

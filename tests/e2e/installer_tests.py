@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 import harness
-from harness import is_main, wait_for
+from harness import is_main, read, wait_for, write
 
 BUILD = None
 SESSION = None
@@ -38,16 +38,6 @@ def setup_exe():
 def version():
     text = read(os.path.join(BUILD, "generated", "version.h")).decode()
     return ".".join(re.search(rf"kVersion{part} = (\d+)", text).group(1) for part in ("Major", "Minor"))
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def setUpModule():

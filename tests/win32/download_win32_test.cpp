@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "download/file_downloader.h"
 #include "fakes/fake_http_transfer.h"
@@ -32,11 +31,7 @@ namespace {
 
 const auto Pattern = testing::FakeHttpTransfer::Body;
 
-std::string ReadFile(const std::string& path) {
-    std::stringstream content;
-    content << std::ifstream(path, std::ios::binary).rdbuf();
-    return content.str();
-}
+using win32::ReadFile;
 
 // The loopback server whose port the fixture wrote to `file`.
 std::string Server(const std::string& scheme, const std::string& file) {
@@ -150,16 +145,6 @@ TEST_F(WinInetDownload, RefusalsCutsAndUnusableSizesLeaveTheInstalledFile) {
     EXPECT_EQ(events_.substr(0, 33), "error:Cannot write file to disk.\r") << events_;
 }
 
-TEST_F(WinInetDownload, AServerThatNeverAnswersIsGivenUpAfterTheSilenceLimit) {
-    win32::WinInetTransfer inet(pump_, win32::WinInetTransfer::kDefaultBlockSize, 500);
-    FileDownloader fd(inet, disk_, pump_);
-    fd.DownloadErrors = [this](const std::string& s) { events_ += "error:" + s; };
-    DWORD started = ::GetTickCount();
-    EXPECT_FALSE(fd.DownloadFile(server_ + "/noanswer", dest_));
-    EXPECT_LT(::GetTickCount() - started, 3000u);
-    EXPECT_NE(events_.find("timed out"), std::string::npos) << events_;
-}
-
 int ThreadsOfThisProcess() {
     win32::UniqueKernelHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     THREADENTRY32 entry{};
@@ -170,23 +155,35 @@ int ThreadsOfThisProcess() {
     return count;
 }
 
-// Downloads cancelled again and again while the server never answers leave their workers stuck in
-// WinINet: no more than the bound of them run at once, a download beyond it is refused with its own
-// message, and once they have ended at WinINet's time-outs (the silence limit of 1 s and a grace of
-// 2 s) requests go out again.
-TEST_F(WinInetDownload, DownloadsCancelledWhileTheServerNeverAnswersPileUpNoThreads) {
+// One transfer (a silence limit of 1 s) that outlives its downloaders, as the program's outlive each
+// options window: a server that never answers is given up after the limit. Downloads cancelled again
+// and again while it never answers leave their workers stuck in WinINet: no more than the bound of them
+// run at once, one beyond it is refused with its own message. Once they have ended at WinINet's
+// time-outs (the limit and a grace of 2 s), a cancel (the window closing) ends the wait for the next
+// piece of a slow body, and the same transfer serves the next downloader whole.
+TEST_F(WinInetDownload, CancelledAndUnansweredDownloadsPileUpNoThreadsAndLeaveTheTransferServing) {
     win32::WinInetTransfer inet(pump_, win32::WinInetTransfer::kDefaultBlockSize, 1000);
+    FileDownloader silent(inet, disk_, pump_);
+    silent.DownloadErrors = [this](const std::string& s) { events_ = s; };
+    DWORD started = ::GetTickCount();
+    EXPECT_FALSE(silent.DownloadFile(server_ + "/noanswer", dest_));
+    EXPECT_LT(::GetTickCount() - started, 3000u);
+    EXPECT_NE(events_.find("timed out"), std::string::npos) << events_;
+
     const int limit = win32::WinInetTransfer::kMaxAbandonedWorkers, before = ThreadsOfThisProcess();
     int most = before, refused = 0;
-    for (int i = 0; i < 3 * limit; ++i) {
+    auto cancelled = [&](const std::string& path, UINT after) {
         FileDownloader fd(inet, disk_, pump_);
         fd.DownloadErrors = [this](const std::string& s) { events_ = s; };
-        win32::Ticker cancel(150, [&] {
+        win32::Ticker cancel(after, [&] {
             fd.Cancel();
             return true;
         });
         events_.clear();
-        EXPECT_FALSE(fd.DownloadFile(server_ + "/noanswer", dest_));
+        EXPECT_FALSE(fd.DownloadFile(server_ + path, dest_));
+    };
+    for (int i = 0; i < 3 * limit; ++i) {
+        cancelled("/noanswer", 150);
         most = std::max(most, ThreadsOfThisProcess());
         if (!events_.empty()) {
             EXPECT_EQ(events_, "Error: Too many earlier requests are still waiting for an answer (8); try again "
@@ -197,24 +194,9 @@ TEST_F(WinInetDownload, DownloadsCancelledWhileTheServerNeverAnswersPileUpNoThre
     EXPECT_LE(most, before + limit + 2);
     EXPECT_GE(refused, limit);  // (a worker an earlier test abandoned may still count)
     ::Sleep(4500);
-    EXPECT_TRUE(Get("/body/100")) << events_;
-}
-
-// The program's transfers outlive each options window: a transfer whose wait for the next piece of a
-// slow body was ended by its downloader's cancel (the window closing) serves the next window's
-// downloader whole.
-TEST_F(WinInetDownload, ATransferLeftByACancelledWaitServesTheNextDownloader) {
-    win32::WinInetTransfer inet(pump_);
-    {
-        FileDownloader closing(inet, disk_, pump_);
-        win32::Ticker close(300, [&] {
-            closing.Cancel();
-            return true;
-        });
-        DWORD started = ::GetTickCount();
-        EXPECT_FALSE(closing.DownloadFile(server_ + "/slow/5000/2000/300", dest_));
-        EXPECT_LT(::GetTickCount() - started, 3000u) << "the cancel ended the wait";
-    }
+    started = ::GetTickCount();
+    cancelled("/slow/5000/2000/300", 300);
+    EXPECT_LT(::GetTickCount() - started, 1000u) << "the cancel, not the silence limit, ended the wait";
     FileDownloader next(inet, disk_, pump_);
     EXPECT_TRUE(next.DownloadFile(server_ + "/body/5000", dest_));
     EXPECT_EQ(ReadFile(dest_), Pattern(5000));

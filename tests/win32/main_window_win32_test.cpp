@@ -1,6 +1,6 @@
 // FrmMain's Win32 window under Wine on a virtual display, with the program's own resources linked
 // in and the program's own wiring (`Program`) on it: what the window logic asks of the real window
-// (the status light as its icon, Alt+O through the sweep's pump, the session's end), the sweep's
+// (the status light as its icon, the session's end), the sweep's
 // yield, the tray routines against Wine's shell, the layout in twips at each DPI and the tab order. Start-up, the
 // switch, clicks, hiding in the tray and back, closing and the layout of the real program at 150 % are proved in
 // tests/e2e/.
@@ -139,13 +139,9 @@ TEST(MainWindowWin32, ASweepTimerTheSystemRefusesLeavesTheSwitchOffAndSaysSo) {
     win32::Win32Timer refused(1, ::GetDesktopWindow());
     FrmMain form(FrmMainPlatform{GuardPlatform{real.registry, real.files, real.table, real.pump, real.instance},
                                  real.windows, real.tray, shell, host},
-                 FrmMainControls{window,
-                                 window.BtnOnOff(),
-                                 refused,
-                                 window.Timer(),
+                 FrmMainControls{window, window.BtnOnOff(), refused, window.Timer(),
                                  {&window.BtnO(0), &window.BtnO(1), &window.BtnO(2), &window.BtnO(3), &window.BtnO(4)},
-                                 {&window.Uf(0), &window.Uf(1)},
-                                 {&window.L(0), &window.L(1)},
+                                 {&window.Uf(0), &window.Uf(1)}, {&window.L(0), &window.L(1)},
                                  {window.Lights(0), window.Lights(1), window.Lights(2)}},
                  "C:\\nowhere");
     OpenSettings(real.registry, platform::kHkeyCurrentUser).SetRegistryValue(kStateValue, std::string("0"), platform::kRegSz);
@@ -162,7 +158,7 @@ TEST(MainWindowWin32, ASweepTimerTheSystemRefusesLeavesTheSwitchOffAndSaysSo) {
     EXPECT_EQ(StoredSetting(real.registry, kStateValue), "0") << "nothing stored of a guard that never ran";
 }
 
-TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRealWindow) {
+TEST(MainWindowWin32, TheLightTheTrayTheSweepsYieldAndTheSessionsEndOnTheRealWindow) {
     MSG stale;  // windows of earlier tests on this thread posted their quit message when destroyed
     while (::PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {}
     win32::MainWindow window;
@@ -192,13 +188,7 @@ TEST(MainWindowWin32, TheLightTheTrayAltOTheSweepsYieldAndTheSessionsEndOnTheRea
                                         "2 ok ", "0 ok Vantorel -  7 attempts intercepted", "2 ok "}))
         << "the tip handed to the shell fits its 64-byte field";
 
-    // Alt+O that the yield of a sweep lets through is handled as the main loop handles it.
-    int options = 0;
-    window.BtnO(kBtnOptions).Click = [&] { ++options; };
-    ::PostMessageA(window.BtnO(kBtnTray).hwnd(), WM_SYSCHAR, 'o', 1 << 29);
-    EXPECT_TRUE(pump.PumpMessages());
-    EXPECT_EQ(options, 1) << "Alt+O presses \"&Options\"";
-
+    // (Alt+O let through by a sweep's yield opening "&Options" is proved on the real program, tests/e2e/.)
     // A loop that only yields, as a long sweep does: the status timer's ticks still arrive, each
     // showing the light in the tray.
     tray.calls.clear();

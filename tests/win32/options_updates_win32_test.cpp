@@ -2,9 +2,9 @@
 // clicked with the real pointer (SendInput, hit-tested by the system), writing the settings Windows
 // and Internet Explorer read, and the modal loop ends on "&Close"; checking "Boot when Windows boots"
 // registers the logon task "Vantorel" with Wine's scheduler (read back from the file the scheduler
-// keeps it in), unchecking removes it. Then the window at other DPIs, its modal loop (the owner
-// disabled while it shows, the owner's timers ticking, a quit left for the outer loop) and the
-// window on the keyboard. Then the update check against nginx (the configuration in deploy/,
+// keeps it in), unchecking removes it. Then the window at other DPIs and on the keyboard (its modal
+// loop, with the owner disabled, its timers ticking and a quit left for the outer loop, is proved on
+// the real program in tests/e2e/). Then the update check against nginx (the configuration in deploy/,
 // started by a CTest fixture on a loopback port, serving VANTOREL_NGINX_DIR/www/vt), with one set of
 // WinINet transfers that every window of the test borrows in turn, as the program's windows do, for a
 // program folder in the temp folder and the "Server" setting pointing at nginx: "&Check for Updates"
@@ -21,7 +21,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 #include "app/options_window.h"
@@ -48,12 +47,6 @@ std::string Text(HWND hwnd) {
     char text[512] = {0};
     ::GetWindowTextA(hwnd, text, sizeof text);
     return text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::stringstream content;
-    content << std::ifstream(path, std::ios::binary).rdbuf();
-    return content.str();
 }
 
 // The task "Vantorel" as the Task Scheduler stores it, the XML file in its tasks folder ("" when there
@@ -102,7 +95,7 @@ bool PressKeys(OptionsWindow& window, const std::vector<std::pair<WORD, bool>>& 
 // handed over to be put in force.
 struct Shown {
     std::string L0, L1;
-    bool pbVisible = false, barFull = false, enabled = false;
+    bool pbVisible = false, enabled = false;
     std::vector<std::string> boxes;
     std::vector<std::size_t> installed;
 };
@@ -179,12 +172,6 @@ protected:
             shown.L1 = Text(window.label(1).hwnd());
             shown.pbVisible = ::IsWindowVisible(window.pbWindow()) != FALSE;
             shown.enabled = ::IsWindowEnabled(window.updateButton().hwnd()) != FALSE;
-            // The bar (highlight colour) reaches across pb.
-            RECT inside;
-            ::GetClientRect(window.pbWindow(), &inside);
-            shown.barFull =
-                window.picture().Pixel(3, 3) == ::GetSysColor(COLOR_HIGHLIGHT) &&
-                window.picture().Pixel(inside.right - 4, inside.bottom / 2) == ::GetSysColor(COLOR_HIGHLIGHT);
             ::PostMessageA(window.hwnd(), WM_CLOSE, 0, 0);
         };
         bool clicked = false;
@@ -314,35 +301,6 @@ TEST_F(OptionsWindowTest, FollowsTheMonitorsDpiWithEveryTextWhole) {
     }
 }
 
-int ownerTicks = 0;
-void CALLBACK OwnerTick(HWND, UINT, UINT_PTR, DWORD) { ++ownerTicks; }
-
-TEST_F(OptionsWindowTest, TheModalLoopDisablesTheOwnerKeepsItsTimersAndLeavesAQuitForTheOuterLoop) {
-    UniqueHwnd owner(::CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                                       nullptr, ::GetModuleHandleA(nullptr), nullptr));
-    ASSERT_TRUE(owner) << "no display?";
-    OptionsWindow window(owner.get(), 0, services_, AutostartPath());
-    ASSERT_NE(window.hwnd(), nullptr);
-    ownerTicks = 0;
-    ::SetTimer(owner.get(), 1, 10, &OwnerTick);
-    bool ownerDisabled = false;
-    Ticker user(30, [&] {
-        if (ownerTicks < 3) return false;
-        ownerDisabled = !::IsWindowEnabled(owner.get());
-        ::PostQuitMessage(42);  // the program is told to end while the window shows
-        return true;
-    });
-    window.ShowModal();
-    ::KillTimer(owner.get(), 1);
-    EXPECT_GE(ownerTicks, 3) << "the owner's timer ticked while the window showed";
-    EXPECT_TRUE(ownerDisabled) << "the owner took no input meanwhile";
-    EXPECT_TRUE(::IsWindowEnabled(owner.get())) << "and takes it again after";
-    EXPECT_EQ(window.hwnd(), nullptr) << "the quit closed the window";
-    MSG quit;
-    ASSERT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is left for the outer loop";
-    EXPECT_EQ(quit.wParam, 42u);
-}
-
 TEST_F(OptionsWindowTest, TabWalksTheControlsEscClosesAndAccessKeysReachEveryShownButton) {
     // The first box has the focus, Tab walks the boxes to "&Close" and round, Esc closes.
     OptionsWindow window(nullptr, 0, services_, AutostartPath());
@@ -353,15 +311,9 @@ TEST_F(OptionsWindowTest, TabWalksTheControlsEscClosesAndAccessKeysReachEverySho
     EXPECT_EQ(focus, (std::vector<HWND>{window.box(0).hwnd(), window.box(1).hwnd(), window.box(2).hwnd(),
                                         window.closeButton().hwnd(), window.box(0).hwnd()}));
 
-    // The options frame: Alt+C is "&Close" alone (the update button is on the hidden frame).
-    int updates = 0;
-    OptionsWindow options(nullptr, 0, services_, AutostartPath());
-    options.updateButton().Click = [&] { ++updates; };
-    focus.clear();
-    EXPECT_TRUE(PressKeys(options, {{'C', true}}, focus)) << "Alt+C pressed \"&Close\"";
-
-    // The updates frame: "&Check for Updates" and "&Close" share C; each Alt+C moves to the next of
+    // The updates frame (on the options frame Alt+C is "&Close" alone: tests/e2e): "&Check for Updates" and "&Close" share C; each Alt+C moves to the next of
     // them, Enter presses the one with the focus.
+    int updates = 0;
     OptionsWindow updatesFrame(nullptr, 1, services_, AutostartPath());
     updatesFrame.updateButton().Click = [&] { ++updates; };
     focus.clear();
@@ -374,8 +326,8 @@ TEST_F(OptionsWindowTest, TabWalksTheControlsEscClosesAndAccessKeysReachEverySho
 
 // What the server answers for a version file is used only when it is 200 with a version and a
 // signature: an error page, an empty file or a missing signature gives an "Updates" error, not "No
-// Updates", and nothing is downloaded. Signed releases are proved end to end (tests/e2e).
-TEST_F(OptionsWindowTest, VersionFilesThatAreMissingEmptyNotAVersionOrUnsignedAreErrors) {
+// Updates", and nothing is downloaded; a server that cannot be reached gives one message. Signed releases are proved end to end (tests/e2e).
+TEST_F(OptionsWindowTest, VersionFilesThatAreMissingEmptyNotAVersionOrUnsignedAndNoServerAreErrors) {
     const std::string kDefs = "Updates owned: Error checking for definition updates: ";
     const std::string kProgram = "Updates owned: Error checking for program updates: ";
     struct Case {
@@ -404,10 +356,7 @@ TEST_F(OptionsWindowTest, VersionFilesThatAreMissingEmptyNotAVersionOrUnsignedAr
         EXPECT_EQ(Local("defver"), "20\r\n");
         EXPECT_EQ(::GetFileAttributesA((folder_ + "\\VTSetup.exe").c_str()), INVALID_FILE_ATTRIBUTES);
     }
-}
-
-TEST_F(OptionsWindowTest, UnreachableServerShowsOneMessageBoxWhileTheButtonIsOff) {
-    SetServer("http://127.0.0.1:9");  // discard: nothing listens there on this loopback
+    SetServer("http://127.0.0.1:9");  // unreachable (discard: nothing listens there): one message
     Shown shown = Check("20\r\n");
     ASSERT_EQ(shown.boxes.size(), 1u);
     EXPECT_EQ(shown.boxes[0].rfind("Updates owned: Cannot check for updates", 0), 0u) << shown.boxes[0];

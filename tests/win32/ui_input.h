@@ -1,17 +1,26 @@
-// Input for tests of real windows under Wine: a pointer click through the system's input queue,
-// a step run from a thread timer inside whatever message loop is running, a change of DPI as the
-// system announces it, and what a window's texts need against the room their controls have.
+// Files and input for tests of real windows under Wine: a file read whole, a pointer click through
+// the system's input queue, a step run from a thread timer inside whatever message loop is running, a
+// change of DPI as the system announces it, and what a window's texts need against the room their controls have.
 #pragma once
 
 #include <windows.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "platform/win32/gdi_objects.h"
 
 namespace vantorel::win32 {
+
+// The whole content of a file ("" when there is none).
+inline std::string ReadFile(const std::string& path) {
+    std::stringstream content;
+    content << std::ifstream(path, std::ios::binary).rdbuf();
+    return content.str();
+}
 
 // Moves the pointer to (x, y) on the screen, then presses and releases the left button there when
 // `click`, through the system's input.

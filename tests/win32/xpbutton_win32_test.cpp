@@ -95,21 +95,13 @@ struct Hosted {
     void Post(const std::string& letters) {
         const LPARAM in = MAKELPARAM(10, 10), alt = 1 << 29;
         const std::map<char, std::tuple<UINT, WPARAM, LPARAM>> messages = {
-            {'L', {WM_LBUTTONDOWN, MK_LBUTTON, in}},
-            {'l', {WM_LBUTTONUP, 0, in}},
-            {'o', {WM_LBUTTONUP, 0, MAKELPARAM(500, 10)}},
-            {'2', {WM_LBUTTONDBLCLK, MK_LBUTTON, in}},
-            {'M', {WM_MBUTTONDOWN, MK_MBUTTON, in}},
-            {'m', {WM_MBUTTONUP, 0, in}},
-            {'N', {WM_MBUTTONDBLCLK, MK_MBUTTON, in}},
-            {'S', {WM_KEYDOWN, VK_SPACE, 0}},
-            {'s', {WM_KEYUP, VK_SPACE, 0}},
-            {'A', {WM_KEYDOWN, 'A', 0}},
-            {'Q', {WM_SYSKEYDOWN, 'Q', alt}},
-            {'q', {WM_SYSKEYUP, 'Q', alt}},
-            {'B', {BM_CLICK, 0, 0}},
-            {'C', {WM_SYSCHAR, 'c', alt}},
-            {'D', {WM_SYSCHAR, 'd', alt}}};
+            {'L', {WM_LBUTTONDOWN, MK_LBUTTON, in}}, {'l', {WM_LBUTTONUP, 0, in}},
+            {'o', {WM_LBUTTONUP, 0, MAKELPARAM(500, 10)}}, {'2', {WM_LBUTTONDBLCLK, MK_LBUTTON, in}},
+            {'M', {WM_MBUTTONDOWN, MK_MBUTTON, in}}, {'m', {WM_MBUTTONUP, 0, in}},
+            {'N', {WM_MBUTTONDBLCLK, MK_MBUTTON, in}}, {'S', {WM_KEYDOWN, VK_SPACE, 0}},
+            {'s', {WM_KEYUP, VK_SPACE, 0}}, {'A', {WM_KEYDOWN, 'A', 0}},
+            {'Q', {WM_SYSKEYDOWN, 'Q', alt}}, {'q', {WM_SYSKEYUP, 'Q', alt}}, {'B', {BM_CLICK, 0, 0}},
+            {'C', {WM_SYSCHAR, 'c', alt}}, {'D', {WM_SYSCHAR, 'd', alt}}};
         log.clear();
         for (char letter : letters) {
             const auto [message, wParam, lParam] = messages.at(letter);
