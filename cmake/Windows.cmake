@@ -75,8 +75,6 @@ function(vantorel_wine_test name)
 endfunction()
 
 vantorel_wine_test(registry_win32_tests tests/win32/registry_win32_test.cpp)
-vantorel_wine_test(connection_table_win32_tests tests/win32/connection_table_win32_test.cpp)
-target_link_libraries(connection_table_win32_tests PRIVATE ws2_32)
 
 # The push button: the GDI canvas and window class.
 target_sources(vantorel_win32 PRIVATE

@@ -54,6 +54,9 @@ TEST(FileDownloader, AnswersThatCannotBeTrustedAreRefused) {
     EXPECT_EQ(noStatusLine.Run(), "The server returned the following response:\r\r<nothing>");
     Rig longer(5000, "2000");  // the chunk that would pass the size is not written
     EXPECT_EQ(longer.Run(), "The server sent more than the 2000 bytes it announced.");
+    Rig tooLarge(5000);  // a size the host will not take is refused before anything is written
+    tooLarge.fd.CheckSize = [](std::uint64_t size) { return size > 4999 ? "too large: " + std::to_string(size) : ""; };
+    EXPECT_EQ(tooLarge.Run(), "too large: 5000");
 }
 
 TEST(FileDownloader, FreeSpaceIsCheckedOnDriveLetterPathsOnly) {

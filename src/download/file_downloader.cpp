@@ -119,6 +119,14 @@ bool FileDownloader::RequestPhase(const std::string& destination, std::int32_t& 
         return false;
     }
     announced = size;
+    if (CheckSize) {
+        std::string refusal = CheckSize(static_cast<std::uint64_t>(announced));
+        if (!refusal.empty()) {
+            Raise(DownloadErrors, refusal);
+            cancel_ = true;
+            return false;
+        }
+    }
 
     if (destination.size() >= 3 && destination.compare(1, 2, ":\\") == 0) {
         std::string root = destination.substr(0, destination.find('\\') + 1);

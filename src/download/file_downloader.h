@@ -50,6 +50,11 @@ public:
     // and the download ends as refused, the destination untouched. Empty: every file is let in.
     std::function<std::string(const std::string& partialPath)> CheckFile;
 
+    // Asked with the size the server announces, before anything is written: an empty answer goes
+    // on; any other answer is raised through `DownloadErrors` and the download ends as refused, so a
+    // file too large to use is never fetched. Empty: every size is let in.
+    std::function<std::string(std::uint64_t announced)> CheckSize;
+
     // Fetches `url` into `destination` (a full local path). True when the file arrived
     // complete and the call was not cancelled.
     bool DownloadFile(const std::string& url, const std::string& destination, const std::string& userName = "",

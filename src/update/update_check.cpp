@@ -65,6 +65,11 @@ void UpdateCheck::ConnectEvents() {
         if (downloaded_) return std::string();
         return "The downloaded file is not a definitions list (" + problem + "). The installed definitions are kept.";
     };
+    FD1_.CheckSize = [](std::uint64_t announced) -> std::string {
+        if (announced <= kMaxDefinitionsBytes) return std::string();
+        return "The server's sw2.def is larger than the " + std::to_string(kMaxDefinitionsBytes >> 20) +
+               " MB the program can load. The installed definitions are kept.";
+    };
     FD2_.DownloadErrors = [this](const std::string& message) {
         if (!cancelled_) view_.MsgBoxExclamation("Error downloading program updates " + message, kTitle);
     };

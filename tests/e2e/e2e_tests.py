@@ -365,7 +365,7 @@ class Journeys(unittest.TestCase):
             for name, content in taken.items():
                 write(os.path.join(vt, name), content)
 
-        def list_too_large_to_load():  # 256 MB and a byte, signed: refused before it is read
+        def list_too_large_to_load():  # 256 MB and a byte, signed: refused by its announced size, never fetched
             with open(os.path.join(vt, "sw2.def"), "wb") as f:
                 f.truncate((256 << 20) + 1)
             subprocess.run([os.path.join(DEPLOY, "sign-release"), os.path.join(KEYS, "test.pem"), os.path.dirname(vt)],
@@ -383,7 +383,7 @@ class Journeys(unittest.TestCase):
              "sw2.def " + refused + "did not verify. It is not the file"),
             (lambda: files_of(self.release, ("sw2.def.sig",), key="other"),
              "sw2.def " + refused + "did not verify. The installed"),
-            (list_too_large_to_load, "The downloaded sw2.def is larger than the 256 MB the program can load."),
+            (list_too_large_to_load, "The server's sw2.def is larger than the 256 MB the program can load."),
         )
         for prepare, expected in cases:
             with self.subTest(expected):

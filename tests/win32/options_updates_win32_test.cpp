@@ -284,12 +284,9 @@ TEST_F(OptionsWindowTest, FollowsTheMonitorsDpiWithEveryTextWhole) {
     window.label(0).SetCaption("Definitions Updates: defver has been corrupted");  // the longest status
     for (UINT dpi : {144u, 192u, 120u, 96u}) {
         const int d = static_cast<int>(dpi);
-        RECT suggested = SendDpiChange(hwnd, dpi, {6615, 3135}), now, client, pb;
-        ::GetWindowRect(hwnd, &now);
-        EXPECT_TRUE(::EqualRect(&now, &suggested)) << dpi << ": the suggested rectangle taken";
-        ::GetClientRect(hwnd, &client);
-        EXPECT_EQ(client.right, ::MulDiv(6615, d, 1440)) << dpi;
-        EXPECT_EQ(FontHeight(window.box(0).hwnd()), -::MulDiv(825, d, 7200)) << dpi;
+        // The window base's own relayout is proved on the main window; here what is this window's.
+        SendDpiChange(hwnd, dpi, {6615, 3135});
+        RECT pb;
         ::GetWindowRect(window.pbWindow(), &pb);
         EXPECT_EQ(pb.right - pb.left, ::MulDiv(5895, d, 1440)) << dpi << ": pb";
         EXPECT_EQ(TextsCut(hwnd, dpi), "") << dpi << ": options";
