@@ -1,0 +1,74 @@
+#include "history/history_entry.h"
+
+#include <charconv>
+
+namespace vantorel {
+
+namespace {
+
+std::string Quoted(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string out = "\"";
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+template <typename Number>
+bool ToNumber(const std::string& text, Number& value) {
+    const char* end = text.data() + text.size();
+    auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && at == end && !text.empty();
+}
+
+}  // namespace
+
+std::vector<std::string> HistoryFields(const HistoryEntry& e) {
+    return {e.time,          e.localAddress, std::to_string(e.localPort), e.remoteAddress, std::to_string(e.remotePort),
+            std::to_string(e.processId), e.program, e.list};
+}
+
+std::string HistoryCsvLine(const HistoryEntry& entry) {
+    std::string line;
+    for (const std::string& field : HistoryFields(entry)) line += (line.empty() ? "" : ",") + Quoted(field);
+    return line + "\r\n";
+}
+
+bool ReadHistoryRecord(std::string_view text, std::size_t& position, HistoryEntry& entry) {
+    std::vector<std::string> fields(1);
+    bool quoted = false, ended = false;
+    std::size_t i = position;
+    for (; i < text.size() && !ended; ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c != '"') fields.back() += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"') fields.back() += text[++i];
+            else quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '\n') {
+            ended = true;
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    position = i;
+    if (fields.size() != 8 || quoted) return false;
+    HistoryEntry read;
+    read.time = fields[0];
+    read.localAddress = fields[1];
+    read.remoteAddress = fields[3];
+    read.program = fields[6];
+    read.list = fields[7];
+    if (!ToNumber(fields[2], read.localPort) || !ToNumber(fields[4], read.remotePort) ||
+        !ToNumber(fields[5], read.processId))
+        return false;
+    entry = std::move(read);
+    return true;
+}
+
+}  // namespace vantorel
