@@ -35,11 +35,12 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/icons -I${CMAKE_SOUR
 # The top floor: the Win32 classes of the two windows; WinMain builds the object graph on them.
 add_library(vantorel_app STATIC
     src/app/design_window.cpp
+    src/app/history_window.cpp
     src/app/main_window.cpp
     src/app/options_window.cpp
     src/app/program.cpp
 )
-target_link_libraries(vantorel_app PUBLIC vantorel_win32)
+target_link_libraries(vantorel_app PUBLIC vantorel_win32 comctl32 comdlg32)
 
 add_executable(vantorel WIN32 src/app/main.cpp ${CMAKE_BINARY_DIR}/vantorel.rc)
 target_link_libraries(vantorel PRIVATE vantorel_app)

@@ -21,7 +21,7 @@ HKCU_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Vantorel"
 HKLM_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Vantorel"
 DESKTOP_KEY = r"HKEY_CURRENT_USER\Control Panel\Desktop"
 WM_CLOSE, WM_SYSCOMMAND, SC_MINIMIZE, BM_CLICK, WM_SYSCHAR = 0x10, 0x112, 0xF020, 0xF5, 0x106
-WM_TRAY, WM_LBUTTONUP, WM_RBUTTONUP = 0x8001, 0x202, 0x205  # the tray icon reports through WM_APP + 1
+WM_TRAY, WM_LBUTTONUP, WM_LBUTTONDBLCLK = 0x8001, 0x202, 0x203  # the tray icon reports through WM_APP + 1
 
 
 def scripted():
@@ -269,7 +269,7 @@ class Journeys(unittest.TestCase):
                 SESSION.xdotool("key", "alt+t")  # presses "&Tray"
             hidden = self.main_window(visible=False)
             self.assertIsNotNone(hidden, hide)
-            SESSION.post(hidden, WM_TRAY, 1, WM_RBUTTONUP if hide == "minimise" else WM_LBUTTONUP)
+            SESSION.post(hidden, WM_TRAY, 1, WM_LBUTTONDBLCLK if hide == "minimise" else WM_LBUTTONUP)
             back = self.main_window()
             self.assertEqual((back.size(), back.topmost), (window.size(), False), "a click on the icon brings it back")
             SESSION.close_program()

@@ -127,6 +127,8 @@ public:
 class NoHost final : public FrmMainHost {
     void ShowOptionsModal(platform::WindowHandle, int) override {}
     void EndProgram() override {}
+    void ShowHistory() override {}
+    int TrackTrayMenu(platform::WindowHandle, const std::vector<TrayMenuItem>&) override { return 0; }
 };
 
 TEST(MainWindowWin32, ASweepTimerTheSystemRefusesLeavesTheSwitchOffAndSaysSo) {
