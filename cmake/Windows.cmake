@@ -152,7 +152,7 @@ add_executable(pump_bench bench/win32/pump_bench.cpp)
 target_link_libraries(pump_bench PRIVATE vantorel_win32)
 
 # The main window with the program's own resources (icons, manifest, version) linked in.
-vantorel_wine_test(main_window_win32_tests tests/win32/main_window_win32_test.cpp ${CMAKE_BINARY_DIR}/vantorel.rc)
+vantorel_wine_test(main_window_win32_tests tests/win32/main_window_win32_test.cpp tests/win32/history_window_win32_test.cpp ${CMAKE_BINARY_DIR}/vantorel.rc)
 target_link_libraries(main_window_win32_tests PRIVATE version)
 
 # The setup program VTSetup.exe (NSIS) and the release files beside it in release/: what
