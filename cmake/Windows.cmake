@@ -35,11 +35,12 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/icons -I${CMAKE_SOUR
 # The top floor: the Win32 classes of the two windows; WinMain builds the object graph on them.
 add_library(vantorel_app STATIC
     src/app/design_window.cpp
+    src/app/history_window.cpp
     src/app/main_window.cpp
     src/app/options_window.cpp
     src/app/program.cpp
 )
-target_link_libraries(vantorel_app PUBLIC vantorel_win32)
+target_link_libraries(vantorel_app PUBLIC vantorel_win32 comctl32 comdlg32)
 
 add_executable(vantorel WIN32 src/app/main.cpp ${CMAKE_BINARY_DIR}/vantorel.rc)
 target_link_libraries(vantorel PRIVATE vantorel_app)
@@ -151,7 +152,7 @@ add_executable(pump_bench bench/win32/pump_bench.cpp)
 target_link_libraries(pump_bench PRIVATE vantorel_win32)
 
 # The main window with the program's own resources (icons, manifest, version) linked in.
-vantorel_wine_test(main_window_win32_tests tests/win32/main_window_win32_test.cpp ${CMAKE_BINARY_DIR}/vantorel.rc)
+vantorel_wine_test(main_window_win32_tests tests/win32/main_window_win32_test.cpp tests/win32/history_window_win32_test.cpp ${CMAKE_BINARY_DIR}/vantorel.rc)
 target_link_libraries(main_window_win32_tests PRIVATE version)
 
 # The setup program VTSetup.exe (NSIS) and the release files beside it in release/: what

@@ -70,6 +70,8 @@ public:
         if (onOptions) onOptions();
     }
     void EndProgram() override { events.push_back("End"); }
+    void ShowHistory() override {}
+    int TrackTrayMenu(platform::WindowHandle, const std::vector<TrayMenuItem>&) override { return 0; }
     bool ShellNotifyIcon(std::uint32_t message, const platform::NotifyIconData& data) override {
         events.push_back("Tray " + std::to_string(message));
         tray.push_back(data);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/history_window.h"
 #include "platform/win32/resource_ids.h"
 #include "ui/main/tray.h"
 
@@ -42,6 +43,26 @@ int MetricForDpi(int index, UINT dpi) {
 }
 
 }  // namespace
+
+int TrackTrayMenu(HWND owner, const std::vector<TrayMenuItem>& items) {
+    HMENU menu = ::CreatePopupMenu();
+    if (menu == nullptr) return 0;
+    for (const TrayMenuItem& item : items) {
+        if (item.command == 0) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), Widen(item.caption).c_str());
+        if (item.isDefault) ::SetMenuDefaultItem(menu, static_cast<UINT>(item.command), FALSE);
+    }
+    POINT at{};
+    ::GetCursorPos(&at);
+    // The owner in the foreground, and a message after the menu: without them the menu stays open
+    // when the user clicks elsewhere.
+    ::SetForegroundWindow(owner);
+    const int command = static_cast<int>(
+        ::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr));
+    ::PostMessageW(owner, WM_NULL, 0, 0);
+    ::DestroyMenu(menu);
+    return command;
+}
 
 xpbutton::PropertyBag BtnOnOffDesign() {
     xpbutton::PropertyBag design;
@@ -131,6 +152,11 @@ bool MainWindow::Create(HINSTANCE instance) {
             reinterpret_cast<void*>(::GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
         if (allow != nullptr && taskbarCreated_ != 0) allow(hwnd, taskbarCreated_, 1 /* MSGFLT_ALLOW */, nullptr);
         if (allow != nullptr) allow(hwnd, kTrayCallbackMessage, 1 /* MSGFLT_ALLOW */, nullptr);
+    }
+
+    if (HMENU system = ::GetSystemMenu(hwnd, FALSE)) {
+        ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(system, MF_STRING, kSysCommandHistory, L"History\u2026");
     }
 
     ApplyDpi(dpi);
@@ -242,6 +268,12 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_COMMAND:
             if (RouteCommand(wParam, lParam)) return 0;
+            break;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == kSysCommandHistory) {
+                if (handlers_.history) handlers_.history();
+                return 0;
+            }
             break;
         case WM_SIZE:
             if (handlers_.resize) handlers_.resize();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/design_window.h"
 #include "controls/xpbutton/property_bag.h"
@@ -71,7 +72,16 @@ struct MainWindowHandlers {
     std::function<void()> taskbarCreated;
     std::function<void()> close;   // a close request; without a handler the window is destroyed
     std::function<void()> unload;  // the window is being destroyed
+    std::function<void()> history;  // "History…" of the system menu
 };
+
+// The system menu's "History…" command.
+inline constexpr UINT kSysCommandHistory = 0x0010;
+
+// Shows `items` as the tray icon's popup menu at the pointer, owned by `owner` (brought to the
+// foreground first, so a click elsewhere dismisses the menu), and returns the command chosen, 0 when
+// none was.
+int TrackTrayMenu(HWND owner, const std::vector<TrayMenuItem>& items);
 
 // The switch's design: the look, scheme and font stored for BtnOnOff in the window's design.
 xpbutton::PropertyBag BtnOnOffDesign();

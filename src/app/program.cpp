@@ -60,7 +60,13 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
         form_.Resize();
         if (!window_.Visible()) write_("Hidden in the tray\n");
     };
-    handlers.trayNotification = [this](std::uint32_t code) { form_.TrayNotification(code); };
+    handlers.trayNotification = [this](std::uint32_t code) {
+        const bool on = window_.BtnOnOff().Value();
+        form_.TrayNotification(code);  // the tray menu may switch the guard
+        if (!form_.Unloaded() && window_.BtnOnOff().Value() != on)
+            write_(std::string("Guard ") + (window_.BtnOnOff().Value() ? "on" : "off") + "\n");
+    };
+    handlers.history = [this] { ShowHistory(); };
     handlers.taskbarCreated = [this] { form_.TaskbarCreated(); };
     handlers.close = [this] { form_.QueryUnload(); };
     handlers.unload = [this] {
@@ -94,7 +100,24 @@ std::size_t Program::InstallDefinitions(DefinitionList definitions) {
     return inForce;
 }
 
+void Program::ShowHistory() {
+    if (History() == nullptr) {
+        history_ = std::make_unique<HistoryWindow>(platform_.files, historyFolder_);
+        if (!history_->Create(::GetModuleHandleA(nullptr))) {
+            history_.reset();
+            return;
+        }
+        write_("History window: " + std::to_string(history_->list().Total()) + " entries\n");
+    }
+    history_->Show();
+}
+
+int Program::TrackTrayMenu(platform::WindowHandle owner, const std::vector<TrayMenuItem>& items) {
+    return win32::TrackTrayMenu(reinterpret_cast<HWND>(owner), items);
+}
+
 void Program::EndProgram() {
+    history_.reset();
     window_.Destroy();
     ::PostQuitMessage(0);
 }

@@ -10,9 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/history_window.h"
 #include "app/main_window.h"
+#include "history/history_entry.h"
 #include "platform/connection_table.h"
 #include "platform/file_system.h"
 #include "platform/http_transfer.h"
@@ -67,6 +71,19 @@ public:
     // FrmMainHost.
     void ShowOptionsModal(platform::WindowHandle owner, int frameIndex) override;
     void EndProgram() override;
+    void ShowHistory() override;
+    int TrackTrayMenu(platform::WindowHandle owner, const std::vector<TrayMenuItem>& items) override;
+
+    // What the history window reads (the log's folder, %ProgramData%\Vantorel unless set).
+    void SetHistoryFolder(std::string folder) { historyFolder_ = std::move(folder); }
+    // Hears each entry written to the log: the open history window shows it at once.
+    std::function<void(const HistoryEntry&)> HistoryListener() {
+        return [this](const HistoryEntry& entry) {
+            if (history_ != nullptr && history_->live() != nullptr) history_->Append(entry);
+        };
+    }
+    // The history window while it is open, else null.
+    HistoryWindow* History() { return history_ != nullptr && history_->live() != nullptr ? history_.get() : nullptr; }
 
 private:
     // What changed since the last report: caption, light, sweeps.
@@ -82,6 +99,8 @@ private:
     OptionsServices options_;
     std::string reportedCaption_, reportedLight_;
     std::uint64_t sweepsReported_ = 0;
+    std::string historyFolder_ = HistoryFolder();
+    std::unique_ptr<HistoryWindow> history_;
 };
 
 }  // namespace vantorel::win32

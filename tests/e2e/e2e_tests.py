@@ -21,7 +21,8 @@ HKCU_KEY = r"HKEY_CURRENT_USER\SOFTWARE\Vantorel"
 HKLM_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Vantorel"
 DESKTOP_KEY = r"HKEY_CURRENT_USER\Control Panel\Desktop"
 WM_CLOSE, WM_SYSCOMMAND, SC_MINIMIZE, BM_CLICK, WM_SYSCHAR = 0x10, 0x112, 0xF020, 0xF5, 0x106
-WM_TRAY, WM_LBUTTONUP, WM_RBUTTONUP = 0x8001, 0x202, 0x205  # the tray icon reports through WM_APP + 1
+WM_TRAY, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP = 0x8001, 0x202, 0x203, 0x205  # the tray icon: WM_APP + 1
+WM_KEYDOWN, VK_DOWN, VK_RETURN = 0x100, 0x28, 0x0D
 
 
 def scripted():
@@ -269,10 +270,31 @@ class Journeys(unittest.TestCase):
                 SESSION.xdotool("key", "alt+t")  # presses "&Tray"
             hidden = self.main_window(visible=False)
             self.assertIsNotNone(hidden, hide)
-            SESSION.post(hidden, WM_TRAY, 1, WM_RBUTTONUP if hide == "minimise" else WM_LBUTTONUP)
+            SESSION.post(hidden, WM_TRAY, 1, WM_LBUTTONDBLCLK if hide == "minimise" else WM_LBUTTONUP)
             back = self.main_window()
             self.assertEqual((back.size(), back.topmost), (window.size(), False), "a click on the icon brings it back")
             SESSION.close_program()
+
+    def test_the_tray_menu_opens_the_history_window_on_the_log_newest_first(self):
+        log = os.path.join(SESSION.prefix, "drive_c", "ProgramData", "Vantorel")
+        os.makedirs(log, exist_ok=True)
+        self.addCleanup(shutil.rmtree, log, True)
+        write(os.path.join(log, "history.csv"), b"time,local address,local port,remote address,remote port,"
+              b"process id,program,list\r\n2026-12-07T10:00:00Z,10.0.0.2,50000,192.0.2.1,80,4,C:\\a.exe,sw2.def\r\n"
+              b"2026-12-07T10:00:01Z,10.0.0.2,50001,192.0.2.9,443,8,\"C:\\b, c.exe\",sw2.def\r\n")
+        self.start()
+        window = self.main_window()
+        SESSION.post(window, WM_TRAY, 1, WM_RBUTTONUP)
+        self.assertIsNotNone(SESSION.find(lambda w: w.cls == "#32768" and w.visible), "a right click opens the menu")
+        for key in (VK_DOWN,) * 3 + (VK_RETURN,):  # the third item: History…
+            SESSION.post(window, WM_KEYDOWN, key, 0)
+        history = SESSION.find(lambda w: w.caption == "Vantorel - History" and w.visible)
+        self.assertIsNotNone(history, SESSION.said())
+        views = [c for c in SESSION.windows(history) if c.cls == "SysListView32"]
+        self.assertEqual(len(views), 1)
+        self.assertEqual(SESSION.probe("cells", views[0].hwnd, 0, 8).strip("\r\n"),
+                         "2026-12-07T10:00:01Z\t10.0.0.2\t50001\t192.0.2.9\t443\t8\tC:\\b, c.exe\tsw2.def")
+        SESSION.close_program()
 
     def test_help_is_opened_by_the_desktops_shell_never_by_the_program_itself(self):
         """A stand-in browser (vtprobe record) takes web addresses in the prefix: it notes the address and the

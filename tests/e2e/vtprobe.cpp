@@ -11,9 +11,11 @@
 //   vtprobe hold NAME MS            holds the named mutex NAME for MS milliseconds ("held" once it does)
 //   vtprobe record FILE ARG         a stand-in web browser: writes ARG and the name of the program
 //                                   that started it to FILE
+//   vtprobe cells HWND ROW COLUMNS  the texts of a list view's row (another process's), tab-separated
 //   vtprobe keyboard HWND           where the keyboard of HWND's thread stands:
 //                                   foreground \t active \t focus \t in a menu loop (1/0)
 #include <windows.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -84,6 +86,32 @@ int main(int argc, char** argv) {
         WPARAM wParam = static_cast<WPARAM>(std::strtoull(argv[4], nullptr, 0));
         LPARAM lParam = static_cast<LPARAM>(std::strtoll(argv[5], nullptr, 0));
         return ::PostMessageA(ToHwnd(argv[2]), message, wParam, lParam) ? 0 : 1;
+    } else if (command == "cells" && argc > 4) {
+        // The list view fills an LVITEMW and its text buffer in its own process.
+        HWND list = ToHwnd(argv[2]);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(list, &pid);
+        vantorel::win32::UniqueKernelHandle process(
+            ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+        constexpr SIZE_T kChars = 1024;
+        auto* remote = static_cast<char*>(
+            ::VirtualAllocEx(process.get(), nullptr, sizeof(LVITEMW) + kChars * 2, MEM_COMMIT, PAGE_READWRITE));
+        if (remote == nullptr) return 1;
+        for (int column = 0; column < std::atoi(argv[4]); ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+            item.cchTextMax = kChars;
+            ::WriteProcessMemory(process.get(), remote, &item, sizeof item, nullptr);
+            ::SendMessageW(list, LVM_GETITEMTEXTW, std::strtoull(argv[3], nullptr, 0), reinterpret_cast<LPARAM>(remote));
+            wchar_t text[kChars] = {};
+            ::ReadProcessMemory(process.get(), remote + sizeof(LVITEMW), text, sizeof text - 2, nullptr);
+            char utf8[kChars * 3] = {};
+            ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+            std::printf("%s%s", column > 0 ? "\t" : "", utf8);
+        }
+        std::printf("\n");
+        ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
     } else if (command == "run" && argc > 2) {
         std::string line = argv[2];
         STARTUPINFOA startup{};

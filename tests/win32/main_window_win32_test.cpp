@@ -10,9 +10,11 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "platform/win32/connection_table_win32.h"
@@ -127,6 +129,8 @@ public:
 class NoHost final : public FrmMainHost {
     void ShowOptionsModal(platform::WindowHandle, int) override {}
     void EndProgram() override {}
+    void ShowHistory() override {}
+    int TrackTrayMenu(platform::WindowHandle, const std::vector<TrayMenuItem>&) override { return 0; }
 };
 
 TEST(MainWindowWin32, ASweepTimerTheSystemRefusesLeavesTheSwitchOffAndSaysSo) {
@@ -266,6 +270,79 @@ TEST(MainWindowWin32, FollowsTheMonitorsDpiWithEveryTextWholeAndTabWalksTheButto
     EXPECT_EQ(focus, (std::vector<HWND>{onOff, window.BtnO(kBtnOptions).hwnd(), window.BtnO(kBtnUpdates).hwnd(),
                                         window.BtnO(kBtnTray).hwnd(), window.BtnO(kBtnExit).hwnd(),
                                         window.BtnO(kBtnHelp).hwnd(), onOff}));
+}
+
+
+// Opens the tray menu as a right click on the icon does and, from inside its loop, notes its items
+// (the default one marked "*"), chooses the `pick`-th command by the keyboard, and closes the first
+// window titled `opens` (a modal one) once it shows. Returns the items.
+std::vector<std::string> ChooseFromTrayMenu(HWND main, int pick, const char* opens = nullptr) {
+    std::vector<std::string> items;
+    bool chosen = false;
+    win32::Ticker ticker(30, [&] {
+        HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
+        if (!chosen && menuWindow != nullptr && ::IsWindowVisible(menuWindow)) {
+            HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+            const UINT byDefault = ::GetMenuDefaultItem(menu, FALSE, 0);
+            for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+                wchar_t text[64] = {};
+                ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                items.push_back(win32::Narrow(text) + (::GetMenuItemID(menu, i) == byDefault ? "*" : ""));
+            }
+            for (int i = 0; i < pick; ++i) win32::Key(VK_DOWN);
+            win32::Key(VK_RETURN);
+            chosen = true;
+            return opens == nullptr;
+        }
+        HWND opened = opens != nullptr ? ::FindWindowA(nullptr, opens) : nullptr;
+        if (chosen && opened != nullptr && ::IsWindowVisible(opened)) ::PostMessageA(opened, WM_CLOSE, 0, 0);
+        return chosen && opened != nullptr;
+    });
+    ::SendMessageA(main, kTrayCallbackMessage, 1, kTrayRightButtonUp);
+    return items;
+}
+
+TEST(MainWindowWin32, TheTrayMenuAndTheSystemMenuRunTheWindowsOwnCommands) {
+    MSG stale;
+    while (::PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) {}
+    win32::MainWindow window;
+    ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr)));
+    HWND hwnd = window.hwnd();
+    ProgramOnWindow real(window);
+    real.program.SetHistoryFolder("C:\\nowhere");
+    window.SetVisible(true);
+    ::SetForegroundWindow(hwnd);
+
+    wchar_t text[64] = {};
+    ::GetMenuStringW(::GetSystemMenu(hwnd, FALSE), win32::kSysCommandHistory, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(win32::Narrow(text), "History\u2026");
+    ::SendMessageA(hwnd, WM_SYSCOMMAND, win32::kSysCommandHistory, 0);
+    ASSERT_NE(real.program.History(), nullptr) << "the system menu's History… opens the history window";
+    real.program.History()->Destroy();
+
+    EXPECT_EQ(ChooseFromTrayMenu(hwnd, 2),
+              (std::vector<std::string>{"Open Vantorel*", "Turn protection ON", "History\u2026", "Options\u2026",
+                                        "Check for updates\u2026", "", "Exit"}));
+    EXPECT_EQ(std::make_pair(window.BtnOnOff().Value(), window.BtnOnOff().Caption()), std::make_pair(true, std::string("ON")));
+    EXPECT_EQ(ChooseFromTrayMenu(hwnd, 2)[1], "Turn protection OFF");
+    EXPECT_FALSE(window.BtnOnOff().Value());
+
+    window.SetVisible(false);
+    ChooseFromTrayMenu(hwnd, 1);
+    EXPECT_TRUE(window.Visible()) << "Open Vantorel brings the hidden window back";
+    ChooseFromTrayMenu(hwnd, 3);
+    ASSERT_NE(real.program.History(), nullptr);
+    char title[64] = {};
+    ::GetWindowTextA(real.program.History()->live(), title, sizeof title);
+    EXPECT_STREQ(title, "Vantorel - History");
+    real.program.History()->Destroy();
+    ChooseFromTrayMenu(hwnd, 4, "Options");
+    ChooseFromTrayMenu(hwnd, 5, "Updates");
+    EXPECT_NE(real.said.find("Options window: Options\nOptions window: Updates\n"), std::string::npos) << real.said;
+    EXPECT_TRUE(::IsWindow(hwnd));
+    ChooseFromTrayMenu(hwnd, 6);
+    EXPECT_TRUE(real.program.form().Unloaded());
+    EXPECT_FALSE(::IsWindow(hwnd)) << "Exit ends the program";
 }
 
 }  // namespace

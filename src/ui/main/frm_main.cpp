@@ -110,7 +110,39 @@ void FrmMain::Intercepted(const Interception&, std::int32_t count) {
 }
 
 void FrmMain::TrayNotification(std::uint32_t code) {
+    if (code == kTrayRightButtonUp) {
+        MenuCommand(platform_.host.TrackTrayMenu(controls_.frmMain.Handle(), TrayMenu()));
+        return;
+    }
+    if (code == kTrayRightButtonDown || code == kTrayRightDoubleClick) return;
     TrayMouseNotification(controls_.frmMain, platform_.windows, platform_.guard.pump, code);
+}
+
+std::vector<TrayMenuItem> FrmMain::TrayMenu() const {
+    const bool on = controls_.btnOnOff.Value();
+    return {{kMenuOpen, "Open Vantorel", true},
+            {kMenuProtection, on ? "Turn protection OFF" : "Turn protection ON"},
+            {kMenuHistory, "History\u2026"},
+            {kMenuOptions, "Options\u2026"},
+            {kMenuUpdates, "Check for updates\u2026"},
+            {0, ""},
+            {kMenuExit, "Exit"}};
+}
+
+void FrmMain::MenuCommand(int command) {
+    platform::Window& frm = controls_.frmMain;
+    switch (command) {
+        case kMenuOpen: TrayMouseNotification(frm, platform_.windows, platform_.guard.pump, kTrayLeftButtonUp); break;
+        case kMenuProtection:
+            controls_.btnOnOff.SetValue(!controls_.btnOnOff.Value());  // as the switch's click
+            Toggle();
+            break;
+        case kMenuHistory: platform_.host.ShowHistory(); break;
+        case kMenuOptions: BtnOClick(kBtnOptions); break;
+        case kMenuUpdates: BtnOClick(kBtnUpdates); break;
+        case kMenuExit: BtnOClick(kBtnExit); break;
+        default: break;
+    }
 }
 
 void FrmMain::TaskbarCreated() {

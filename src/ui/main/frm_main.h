@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "guard/guard.h"
 #include "guard/interception.h"
@@ -50,6 +51,22 @@ enum BtnOIndex : int { kBtnTray = 0, kBtnExit = 1, kBtnHelp = 2, kBtnUpdates = 3
 // Lights indexes.
 enum LightIndex : int { kLightDark = 0, kLightBright = 1, kLightPadlock = 2 };
 
+// The tray icon's menu: its commands, and one item of it (command 0: a separator). Captions are UTF-8.
+enum TrayMenuCommand : int {
+    kMenuOpen = 1,
+    kMenuProtection = 2,
+    kMenuHistory = 3,
+    kMenuOptions = 4,
+    kMenuUpdates = 5,
+    kMenuExit = 6,
+};
+struct TrayMenuItem {
+    int command = 0;
+    std::string caption;
+    bool isDefault = false;
+};
+inline constexpr std::uint32_t kTrayRightButtonDown = 0x204, kTrayRightButtonUp = 0x205, kTrayRightDoubleClick = 0x206;
+
 // The program around the main window.
 class FrmMainHost {
 public:
@@ -63,6 +80,11 @@ public:
     virtual void ShowOptionsModal(platform::WindowHandle owner, int frameIndex) = 0;
     // Ends the program: every window closes and the process exits.
     virtual void EndProgram() = 0;
+    // Opens the history window, or raises it when it is open.
+    virtual void ShowHistory() = 0;
+    // Shows `items` as a popup menu at the pointer, owned by `owner`, and returns the command chosen
+    // (0: the menu was dismissed).
+    virtual int TrackTrayMenu(platform::WindowHandle owner, const std::vector<TrayMenuItem>& items) = 0;
 };
 
 struct FrmMainPlatform {
@@ -110,8 +132,15 @@ public:
     void TmrTick() { guard_.TmrTick(); }
     void TimerTick();
     void Resize();
-    // A notification of the tray icon: `code` is the mouse message that happened over it.
+    // A notification of the tray icon: `code` is the mouse message that happened over it. The right
+    // button's release opens the tray menu (and runs what is chosen); the right button does nothing
+    // else; every other click raises the window (TrayMouseNotification).
     void TrayNotification(std::uint32_t code);
+    // The tray menu as it is now: "Open Vantorel" (the default), the switch's opposite, "History…",
+    // "Options…", "Check for updates…", a separator, "Exit".
+    std::vector<TrayMenuItem> TrayMenu() const;
+    // What a menu command does: the same as the window's own buttons and switch.
+    void MenuCommand(int command);
     // The icon came back to a fresh notification area (the taskbar restarted): add it again.
     void TaskbarCreated();
     // A close request (title bar, system menu, the system): unloads the window.

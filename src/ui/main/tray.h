@@ -19,6 +19,7 @@ inline constexpr std::uint32_t kTrayIconId = 1;
 inline constexpr std::uint32_t kTrayFlags = platform::kNifMessage | platform::kNifIcon | platform::kNifTip;  // 7
 inline constexpr std::uint32_t kTrayCallbackMessage = 0x8000 + 1;  // WM_APP + 1
 inline constexpr std::uint32_t kTrayPointerMove = 512;             // WM_MOUSEMOVE over the icon
+inline constexpr std::uint32_t kTrayLeftButtonUp = 0x202;          // WM_LBUTTONUP over the icon
 inline constexpr std::uint32_t kBringToFrontFlags =
     platform::kSwpNoSize | platform::kSwpNoMove | platform::kSwpNoActivate | platform::kSwpShowWindow;  // 0x53
 
