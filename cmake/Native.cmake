@@ -5,6 +5,7 @@ include(GoogleTest)
 
 add_library(vantorel_native STATIC
     src/platform/linux/connection_table_linux.cpp
+    src/platform/linux/processes_linux.cpp
 )
 target_link_libraries(vantorel_native PUBLIC vantorel_core)
 
@@ -18,6 +19,7 @@ add_executable(vantorel_tests
     tests/leading_number_test.cpp
     tests/release_files_test.cpp
     tests/frm_main_test.cpp
+    tests/history_entry_test.cpp
 )
 target_link_libraries(vantorel_tests PRIVATE vantorel_fakes vantorel_native GTest::gtest_main)
 gtest_discover_tests(vantorel_tests DISCOVERY_TIMEOUT 60)

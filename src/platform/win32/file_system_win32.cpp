@@ -1,6 +1,8 @@
 #include "platform/win32/file_system_win32.h"
 
 #include <windows.h>
+#include <sddl.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -70,7 +72,8 @@ private:
 bool Win32FileSystem::Exists(const std::string& path) { return ::PathFileExistsA(path.c_str()) != FALSE; }
 
 bool Win32FileSystem::ReadAll(const std::string& path, std::string& content) {
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // Shared for writing too: the interception history is read while the program appends to it.
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return false;
     LARGE_INTEGER size{};
@@ -90,8 +93,8 @@ bool Win32FileSystem::ReadAll(const std::string& path, std::string& content) {
 
 std::optional<std::uint64_t> Win32FileSystem::ReadableSize(const std::string& path) {
     // Opened exactly as ReadAll opens it, so a file this accepts can be read.
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
     return static_cast<std::uint64_t>(size.QuadPart);
@@ -126,6 +129,32 @@ bool Win32FileSystem::CreateFolder(const std::string& path, platform::FileError&
     if (::CreateDirectoryA(FolderName(path).c_str(), nullptr)) return true;
     error = LastError();
     return false;
+}
+
+bool Win32FileSystem::CreateProtectedFolder(const std::string& path, platform::FileError& error) {
+    // Protected (no rights inherited from above): Administrators and SYSTEM full control, Users read
+    // and list, for the folder and everything created in it.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;GA;;;BA)(A;OICI;GA;;;SY)(A;OICI;GRGX;;;BU)",
+                                                                SDDL_REVISION_1, &descriptor, nullptr)) {
+        error = LastError();
+        return false;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    bool ok = ::CreateDirectoryA(FolderName(path).c_str(), &attributes) != FALSE;
+    if (!ok) error = LastError();
+    ::LocalFree(descriptor);
+    return ok;
+}
+
+std::unique_ptr<platform::FileWriter> Win32FileSystem::OpenAppend(const std::string& path, platform::FileError& error) {
+    UniqueFile file(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        error = LastError();
+        return nullptr;
+    }
+    return std::make_unique<Win32AppendWriter>(std::move(file));
 }
 
 std::unique_ptr<platform::FileWriter> Win32FileSystem::CreateNew(const std::string& path, platform::FileError& error) {
