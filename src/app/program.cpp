@@ -26,7 +26,7 @@ void WriteStdout(const std::string& text) {
     ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-Program::Program(ProgramPlatform platform, MainWindow& window, std::string programFolder,
+Program::Program(ProgramPlatform platform, MainWindow& window, std::string programFolder, std::string historyFolder,
                  std::function<void(const std::string&)> write)
     : platform_(platform),
       window_(window),
@@ -45,7 +45,10 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
                platform.fd2,
                platform.fd3,
                platform.signatures,
-               [this](DefinitionList definitions) { return InstallDefinitions(std::move(definitions)); }} {
+               [this](DefinitionList definitions) { return InstallDefinitions(std::move(definitions)); }},
+      history_(platform.files, std::move(historyFolder), [this](const std::string& failure) { write_("History: " + failure + "\n"); }),
+      recorder_(platform.processes, history_) {
+    form_.guard().AddObserver(recorder_);
     MainWindowHandlers handlers;
     handlers.switchClick = [this] {
         form_.BtnOnOffClick();

@@ -19,6 +19,7 @@
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/task_scheduler_win32.h"
+#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "guard/attempts.h"
 #include "settings/settings.h"
@@ -47,8 +48,8 @@ public:
 struct ProgramOnWindow {
     explicit ProgramOnWindow(win32::MainWindow& window)
         : program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell, scheduler, inet,
-                                         fd1, fd2, fd3, signatures},
-                  window, "C:\\nowhere", [this](const std::string& text) { said += text; }) {}
+                                         fd1, fd2, fd3, signatures, processes},
+                  window, "C:\\nowhere", "C:\\nowhere", [this](const std::string& text) { said += text; }) {}
     NotingNotifyArea tray;
     win32::Win32Registry registry;
     win32::Win32FileSystem files;
@@ -60,6 +61,7 @@ struct ProgramOnWindow {
     win32::Win32TaskScheduler scheduler;
     win32::WinInetTransfer inet{pump}, fd1{pump}, fd2{pump}, fd3{pump};
     win32::Win32SignatureCheck signatures;
+    win32::Win32Processes processes;
     std::string said;
     win32::Program program;
 };

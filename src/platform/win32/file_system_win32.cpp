@@ -67,7 +67,45 @@ private:
     std::string pending_;
 };
 
+// Each Write is one WriteFile at the end of the file (FILE_APPEND_DATA alone), nothing held back.
+class Win32AppendWriter final : public platform::FileWriter {
+public:
+    explicit Win32AppendWriter(UniqueFile file) : file_(std::move(file)) {}
+    bool Write(const std::string& data, platform::FileError& error) override {
+        DWORD written = 0;
+        if (!::WriteFile(file_.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr)) {
+            error = LastError();
+            return false;
+        }
+        if (written == data.size()) return true;
+        error = {ERROR_DISK_FULL, SystemMessage(ERROR_DISK_FULL)};
+        return false;
+    }
+    bool Close(platform::FileError& error) override {
+        if (!file_ || CloseNow(file_)) return true;
+        error = LastError();
+        return false;
+    }
+
+private:
+    UniqueFile file_;
+};
+
 }  // namespace
+
+std::string ProgramDataFolder() {
+    PWSTR wide = nullptr;
+    std::string folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &wide))) {
+        int length = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        if (length > 1) {
+            folder.resize(length - 1);
+            ::WideCharToMultiByte(CP_ACP, 0, wide, -1, folder.data(), length, nullptr, nullptr);
+        }
+    }
+    ::CoTaskMemFree(wide);
+    return folder.empty() ? std::string("C:\\ProgramData") : folder;
+}
 
 bool Win32FileSystem::Exists(const std::string& path) { return ::PathFileExistsA(path.c_str()) != FALSE; }
 
