@@ -353,7 +353,10 @@ TEST(HistoryRecorder, NamesEachProcessByIdAndStartTimeUnknownOwnersAsSuchAndAFai
     ownerless.owningPid = 0;
     gone.owningPid = 77;
     rig.table.rows = {Row(kTcpStateEstablished, kListed), ownerless, gone};
+    const std::string cut = std::string(kHistoryHeader) + "\r\n2026-12-07T23:26:54Z,10.0.0.1,1,1.2.3.4,80,1,a,sw2.d";
+    rig.files.files["C:\\Vantorel\\history.csv"] = cut;  // a write the program's end cut short
     rig.form.TmrTick();
+    EXPECT_EQ(rig.files.files["C:\\Vantorel\\history.1.csv"], cut) << "put aside, never joined by a new line";
     processes.running[4242] = {2, "C:\\Games\\game.exe"};  // the id given to a new process
     rig.table.rows = {Row(kTcpStateEstablished, kListed)};
     rig.form.TmrTick();

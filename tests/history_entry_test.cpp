@@ -7,8 +7,14 @@ namespace vantorel {
 namespace {
 
 TEST(HistoryEntry, RoundTripsAnyProgramPathAndReadsNeitherTheHeaderNorACutLastLine) {
-    HistoryEntry entry{"2026-12-07T23:26:54Z", "127.0.0.1", 51234, "127.0.0.2", 443, 4242,
-                       "C:\\Odd, \"quoted\"\r\nfolder\\€.exe", "sw2.def"};
+    HistoryEntry entry{"2026-12-07T23:26:54Z",
+                       "127.0.0.1",
+                       51234,
+                       "127.0.0.2",
+                       443,
+                       4242,
+                       "C:\\Odd, \"quoted\"\r\nfolder\\€.exe",
+                       "sw2.def"};
     HistoryEntry plain = entry;
     plain.program = "C:\\a.exe";
     const std::string line = HistoryCsvLine(entry);

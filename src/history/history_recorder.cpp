@@ -14,7 +14,9 @@ std::string Dotted(std::uint32_t address) {
     return text;
 }
 
-std::uint16_t HostPort(std::uint32_t port) { return static_cast<std::uint16_t>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF)); }
+std::uint16_t HostPort(std::uint32_t port) {
+    return static_cast<std::uint16_t>(((port & 0xFF) << 8) | ((port >> 8) & 0xFF));
+}
 
 std::string Iso8601(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
@@ -36,8 +38,8 @@ std::string HistoryPath(const std::string& folder) { return folder + "\\history.
 std::string PreviousHistoryPath(const std::string& folder) { return folder + "\\history.1.csv"; }
 
 HistoryEntry EntryOf(const Interception& i, std::string program) {
-    return HistoryEntry{Iso8601(i.time),     Dotted(i.localAddr), HostPort(i.localPort), Dotted(i.remoteAddr),
-                        HostPort(i.remotePort), i.processId,      std::move(program),    i.list};
+    return HistoryEntry{Iso8601(i.time),        Dotted(i.localAddr), HostPort(i.localPort), Dotted(i.remoteAddr),
+                        HostPort(i.remotePort), i.processId,         std::move(program),    i.list};
 }
 
 HistoryLog::HistoryLog(platform::FileSystem& files, std::string folder, std::function<void(const std::string&)> failed,
@@ -53,6 +55,14 @@ bool HistoryLog::Open(platform::FileError& error) {
     if (!files_.FolderExists(folder_) && !files_.CreateProtectedFolder(folder_, error)) return false;
     const std::string path = HistoryPath(folder_);
     size_ = files_.ReadableSize(path).value_or(0);
+    std::string content;
+    if (size_ != 0 && files_.ReadAll(path, content) && !content.empty() && content.back() != '\n') {
+        // A write cut short by the program's end (the kernel may stop a write between pages when the
+        // process is killed): the file is put aside with its cut line last, where no reader takes it
+        // for an entry and no new line joins it.
+        if (!files_.Replace(path, PreviousHistoryPath(folder_), error)) return false;
+        size_ = 0;
+    }
     writer_ = files_.OpenAppend(path, error);
     if (!writer_) return false;
     if (size_ != 0) return true;
@@ -73,25 +83,31 @@ bool HistoryLog::Fail(const std::string& what, const platform::FileError& error)
     return false;
 }
 
-bool HistoryLog::Append(const std::string& line) {
+bool HistoryLog::Append(const std::string& lines) {
     platform::FileError error;
     const std::string path = HistoryPath(folder_);
     if (!writer_ && !Open(error)) return Fail("cannot write " + path, error);
-    if (size_ + line.size() > rollBytes_) {
+    if (size_ + lines.size() > rollBytes_) {
         writer_->Close(error);
         writer_.reset();
         if (!files_.Replace(path, PreviousHistoryPath(folder_), error))
             return Fail("cannot roll " + path + " over", error);
         if (!Open(error)) return Fail("cannot write " + path, error);
     }
-    if (!writer_->Write(line, error)) return Fail("cannot write " + path, error);
-    size_ += line.size();
+    if (!writer_->Write(lines, error)) return Fail("cannot write " + path, error);
+    size_ += lines.size();
     reported_ = false;
     return true;
 }
 
 std::string HistoryRecorder::ProgramOf(std::uint32_t pid) {
     if (pid == 0) return kUnknownProgram;
+    auto known = sweepPrograms_.find(pid);
+    if (known != sweepPrograms_.end()) return known->second;
+    return sweepPrograms_[pid] = Resolve(pid);
+}
+
+std::string HistoryRecorder::Resolve(std::uint32_t pid) {
     std::optional<std::uint64_t> started = processes_.StartTime(pid);
     if (!started) return kUnknownProgram;
     auto key = std::make_pair(pid, *started);
@@ -105,7 +121,14 @@ std::string HistoryRecorder::ProgramOf(std::uint32_t pid) {
 }
 
 void HistoryRecorder::Intercepted(const Interception& interception, std::int32_t) {
-    log_.Append(HistoryCsvLine(EntryOf(interception, ProgramOf(interception.processId))));
+    pending_ += HistoryCsvLine(EntryOf(interception, ProgramOf(interception.processId)));
+}
+
+void HistoryRecorder::SweepEnded() {
+    sweepPrograms_.clear();
+    if (pending_.empty()) return;
+    log_.Append(pending_);
+    pending_.clear();
 }
 
 }  // namespace vantorel

@@ -3,11 +3,13 @@
 // for an administrator's data when missing. At 10 MB the file rolls over to history.1.csv, the one
 // previous file kept.
 //
-// Each line goes to the file in one write at its end, so a crash leaves it whole or absent.
-// Recording never holds the guard up: a full or failing disk is told once through `failed` (again
-// only after a line has gone through since), the line is dropped, and the next one is tried afresh.
-// The program of a connection is resolved only for the rows torn down, once per process: by its id
-// and its start time, since a new process may get an old one's id.
+// The lines of one sweep go to the file together when it ends, in one write at the file's end, so a
+// crash leaves each line whole or absent; should a write still be cut short, the next start puts
+// that file aside as the previous one, its cut line last (never read as an entry). Recording never holds the guard up:
+// a full or failing disk is told once through `failed` (again only after a write has gone through since), the lines are
+// dropped, and the next ones are tried afresh. The program of a connection is resolved only for the
+// rows torn down, once per process: by its id and its start time, since a new process may get an
+// old one's id (within one sweep, whose rows were all read at once, the id alone names it).
 #pragma once
 
 #include <cstdint>
@@ -41,8 +43,9 @@ public:
     HistoryLog& operator=(const HistoryLog&) = delete;
     ~HistoryLog();
 
-    // Appends `line` (whole, with its line end); false when it could not be written.
-    bool Append(const std::string& line);
+    // Appends `lines` (whole, each with its line end) in one write; false when they could not be
+    // written.
+    bool Append(const std::string& lines);
 
 private:
     bool Open(platform::FileError& error);
@@ -60,18 +63,26 @@ private:
 class HistoryRecorder final : public InterceptionObserver {
 public:
     HistoryRecorder(platform::Processes& processes, HistoryLog& log) : processes_(processes), log_(log) {}
+    ~HistoryRecorder() override { SweepEnded(); }
 
+    // The interception's line waits for the end of its sweep.
     void Intercepted(const Interception& interception, std::int32_t count) override;
+    // Writes the sweep's lines.
+    void SweepEnded() override;
 
     // The program process `pid` runs, or kUnknownProgram when there is no owner or no such process.
     std::string ProgramOf(std::uint32_t pid);
 
 private:
+    std::string Resolve(std::uint32_t pid);
+
     static constexpr std::size_t kMostProcesses = 4096;  // beyond this, the paths are looked up afresh
 
     platform::Processes& processes_;
     HistoryLog& log_;
     std::map<std::pair<std::uint32_t, std::uint64_t>, std::string> programs_;  // by id and start time
+    std::map<std::uint32_t, std::string> sweepPrograms_;                       // by id, in this sweep
+    std::string pending_;                                                      // this sweep's lines
 };
 
 }  // namespace vantorel

@@ -71,7 +71,7 @@ TEST_F(RealTeardown, AListedPeerAmongThousandsOfRowsIsAbortedAndReportedOnce) {
     FakeFileSystem files;
     linux_platform::LinuxProcesses processes;
     HistoryLog log(files, "C:\\Vantorel", nullptr);
-    HistoryRecorder(processes, log).Intercepted(seen_[0], 1);
+    HistoryRecorder(processes, log).Intercepted(seen_[0], 1);  // written as the recorder goes
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string& written = files.files["C:\\Vantorel\\history.csv"];

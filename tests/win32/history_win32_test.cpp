@@ -21,7 +21,8 @@ TEST(HistoryWin32, LinesGoWholeToTheFileWhichRollsOverKeepingOnePreviousFile) {
     HistoryEntry entry{"2026-12-07T23:26:54Z", "127.0.0.1", 51234, "127.0.0.2", 443, 0, "unknown", "sw2.def"};
     const std::string line = HistoryCsvLine(entry), header = std::string(kHistoryHeader) + "\r\n";
     {
-        HistoryLog log(files, folder, [&](const std::string& text) { told.push_back(text); }, header.size() + 3 * line.size());
+        HistoryLog log(
+            files, folder, [&](const std::string& text) { told.push_back(text); }, header.size() + 3 * line.size());
         for (int i = 0; i < 8; ++i) {
             entry.localPort = static_cast<std::uint16_t>(i);
             ASSERT_TRUE(log.Append(HistoryCsvLine(entry)));

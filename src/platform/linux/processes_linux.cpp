@@ -1,12 +1,12 @@
 #include "platform/linux/processes_linux.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace vantorel::linux_platform {
 
@@ -38,17 +38,19 @@ bool ForEachNumber(const std::string& folder, Each each) {
 }  // namespace
 
 std::optional<std::uint64_t> LinuxProcesses::StartTime(std::uint32_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    char path[32], text[1024];
+    std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return std::nullopt;
+    text[length] = '\0';
     // The command name in parentheses may hold anything: the fields are counted after its last ')'.
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);  // starttime
-    }
-    return std::nullopt;
+    const char* at = std::strrchr(text, ')');
+    for (int field = 2; at != nullptr && field < 22; ++field) at = std::strchr(at + 1, ' ');
+    if (at == nullptr) return std::nullopt;
+    return std::strtoull(at + 1, nullptr, 10);  // field 22, starttime
 }
 
 std::string LinuxProcesses::ProgramPath(std::uint32_t pid) { return Link("/proc/" + std::to_string(pid) + "/exe"); }
@@ -59,7 +61,8 @@ std::uint32_t SocketOwner(std::uint32_t inode) {
     std::uint32_t owner = 0;
     ForEachNumber("/proc", [&](unsigned long pid) {
         const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-        bool found = ForEachNumber(fds, [&](unsigned long fd) { return Link(fds + "/" + std::to_string(fd)) == wanted; });
+        bool found =
+            ForEachNumber(fds, [&](unsigned long fd) { return Link(fds + "/" + std::to_string(fd)) == wanted; });
         if (found) owner = static_cast<std::uint32_t>(pid);
         return found;
     });
