@@ -366,7 +366,8 @@ TEST(HistoryRecorder, NamesEachProcessByIdAndStartTimeUnknownOwnersAsSuchAndAFai
     EXPECT_EQ(file.substr(0, at), std::string(kHistoryHeader) + "\r\n");
     std::vector<std::pair<std::uint32_t, std::string>> programs;
     for (HistoryEntry entry; ReadHistoryRecord(file, at, entry);) {
-        EXPECT_EQ(std::make_tuple(entry.localAddress, entry.localPort, entry.remoteAddress, entry.remotePort, entry.list),
+        EXPECT_EQ(std::make_tuple(entry.localAddress, entry.localPort, entry.remoteAddress, entry.remotePort,
+                                  entry.list),
                   std::make_tuple("10.0.0.1", 12345, "1.2.3.4", 80, "sw2.def"));
         programs.emplace_back(entry.processId, entry.program);
     }

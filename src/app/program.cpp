@@ -46,7 +46,8 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
                platform.fd3,
                platform.signatures,
                [this](DefinitionList definitions) { return InstallDefinitions(std::move(definitions)); }},
-      history_(platform.files, std::move(historyFolder), [this](const std::string& failure) { write_("History: " + failure + "\n"); }),
+      history_(platform.files, std::move(historyFolder),
+               [this](const std::string& failure) { write_("History: " + failure + "\n"); }),
       recorder_(platform.processes, history_) {
     form_.guard().AddObserver(recorder_);
     MainWindowHandlers handlers;

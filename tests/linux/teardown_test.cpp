@@ -1,7 +1,8 @@
 // The real sweep against real loopback connections through the Linux connection table, in a private
 // network namespace: a listed peer is aborted and reported once (its addresses as the table gave
-// them, with this process as its owner and its program in the history), unlisted ones keep working, a table of thousands of rows is swept whole, and a refused
-// teardown reports nothing. Needs root; without it every test here skips and says why.
+// them, with this process as its owner and its program in the history), unlisted ones keep working,
+// a table of thousands of rows is swept whole, and a refused teardown reports nothing. Needs root;
+// without it every test here skips and says why.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -71,7 +72,7 @@ TEST_F(RealTeardown, AListedPeerAmongThousandsOfRowsIsAbortedAndReportedOnce) {
     FakeFileSystem files;
     linux_platform::LinuxProcesses processes;
     HistoryLog log(files, "C:\\Vantorel", nullptr);
-    HistoryRecorder(processes, log).Intercepted(seen_[0], 1);  // written as the recorder goes
+    HistoryRecorder(processes, log).Intercepted(seen_[0], 1);  // written as the recorder ends
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string& written = files.files["C:\\Vantorel\\history.csv"];

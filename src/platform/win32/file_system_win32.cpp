@@ -111,8 +111,8 @@ bool Win32FileSystem::Exists(const std::string& path) { return ::PathFileExistsA
 
 bool Win32FileSystem::ReadAll(const std::string& path, std::string& content) {
     // Shared for writing too: the interception history is read while the program appends to it.
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return false;
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
@@ -173,8 +173,8 @@ bool Win32FileSystem::CreateProtectedFolder(const std::string& path, platform::F
     // Protected (no rights inherited from above): Administrators and SYSTEM full control, Users read
     // and list, for the folder and everything created in it.
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;GA;;;BA)(A;OICI;GA;;;SY)(A;OICI;GRGX;;;BU)",
-                                                                SDDL_REVISION_1, &descriptor, nullptr)) {
+    const wchar_t* const kRights = L"D:P(A;OICI;GA;;;BA)(A;OICI;GA;;;SY)(A;OICI;GRGX;;;BU)";
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kRights, SDDL_REVISION_1, &descriptor, nullptr)) {
         error = LastError();
         return false;
     }
@@ -186,8 +186,9 @@ bool Win32FileSystem::CreateProtectedFolder(const std::string& path, platform::F
 }
 
 std::unique_ptr<platform::FileWriter> Win32FileSystem::OpenAppend(const std::string& path, platform::FileError& error) {
-    UniqueFile file(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    UniqueFile file(
+        ::CreateFileA(path.c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         error = LastError();
         return nullptr;
