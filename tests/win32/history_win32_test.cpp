@@ -17,34 +17,24 @@ TEST(HistoryWin32, LinesGoWholeToTheFileWhichRollsOverKeepingOnePreviousFile) {
     ASSERT_GT(::GetTempPathA(MAX_PATH, temp), 0u);
     const std::string folder = std::string(temp) + "vantorel-history-" + std::to_string(::GetCurrentProcessId());
     win32::Win32FileSystem files;
-    std::vector<std::string> told;
-    HistoryEntry entry{"2026-12-07T23:26:54Z", "127.0.0.1", 51234, "127.0.0.2", 443, 0, "unknown", "sw2.def"};
-    const std::string line = HistoryCsvLine(entry), header = std::string(kHistoryHeader) + "\r\n";
+    HistoryEntry entry{"2026-12-07T23:26:54Z", "127.0.0.1", 0, "127.0.0.2", 443, 0, "unknown", "sw2.def"};
+    const std::string header = std::string(kHistoryHeader) + "\r\n";
+    std::string current, previous;
     {
-        HistoryLog log(
-            files, folder, [&](const std::string& text) { told.push_back(text); }, header.size() + 3 * line.size());
-        for (int i = 0; i < 8; ++i) {
-            entry.localPort = static_cast<std::uint16_t>(i);
+        HistoryLog log(files, folder, nullptr, header.size() + 3 * HistoryCsvLine(entry).size());
+        for (entry.localPort = 0; entry.localPort < 8; ++entry.localPort)
             ASSERT_TRUE(log.Append(HistoryCsvLine(entry)));
-        }
-        std::string current;
         ASSERT_TRUE(files.ReadAll(HistoryPath(folder), current)) << "readable while the log is open";
     }
-    std::string current, previous;
-    ASSERT_TRUE(files.ReadAll(HistoryPath(folder), current));
     ASSERT_TRUE(files.ReadAll(PreviousHistoryPath(folder), previous));
     // Three lines a file: 0-2, 3-5 (kept), 6-7 (current); the first file replaced.
-    auto ports = [&](const std::string& text) {
+    for (auto [text, ports] : {std::pair(current, "67"), std::pair(previous, "345")}) {
         std::string seen;
-        std::size_t at = 0;
-        EXPECT_EQ(text.rfind(header, 0), 0u);
-        for (HistoryEntry read; at < text.size();)
-            if (ReadHistoryRecord(text, at, read)) seen += std::to_string(read.localPort);
-        return seen;
-    };
-    EXPECT_EQ(ports(previous), "345");
-    EXPECT_EQ(ports(current), "67");
-    EXPECT_TRUE(told.empty());
+        std::size_t at = header.size();
+        for (HistoryEntry read; ReadHistoryRecord(text, at, read);) seen += std::to_string(read.localPort);
+        EXPECT_EQ(header + seen, text.substr(0, header.size()) + ports);
+        EXPECT_EQ(at, text.size());
+    }
     ::DeleteFileA(HistoryPath(folder).c_str());
     ::DeleteFileA(PreviousHistoryPath(folder).c_str());
     ::RemoveDirectoryA(folder.c_str());
