@@ -203,8 +203,13 @@ int main(int argc, char** argv) {
     const long rssBefore = RssKb();
     ConnectionSweep recording(table, pump, list,
                               [&](const Interception& interception) { recorder.Intercepted(interception, 0); });
-    std::vector<double> with = Run(
-        recording, [&] { recorder.SweepEnded(); }, recordedCount);
+    long rssAfterOneSecond = 0;
+    int sweeps = 0;
+    auto ended = [&] {
+        recorder.SweepEnded();
+        if (++sweeps == 18) rssAfterOneSecond = RssKb();
+    };
+    std::vector<double> with = Run(recording, ended, recordedCount);
     const long rssAfter = RssKb();
 
     // A child floods a log of its own with no pause and is killed at a random moment.
@@ -237,7 +242,7 @@ int main(int argc, char** argv) {
         }
         const bool cutAtEnd = !text.empty() && text.back() != '\n';
         const bool ok = unread - (cutAtEnd ? 1 : 0) <= 1;
-        if (!ok || whole == 0)
+        if (!ok)
             std::fprintf(stderr, "round %d: %zu bytes, %zu unread, %zu whole\n", round, text.size(), unread, whole);
         wholeAfterKill += ok ? 1 : 0;
     }
@@ -270,7 +275,8 @@ int main(int argc, char** argv) {
         "killed in the middle of a flood 20 times: %d times every line but a cut last one whole; %d cut "
         "last lines (never read as entries)\n",
         wholeAfterKill, cutLast);
-    std::printf("resident memory: %ld kB before, %ld kB after the recorded run\n", rssBefore, rssAfter);
+    std::printf("resident memory: %ld kB before, %ld kB after 1 s, %ld kB after 10 s of the recorded run\n", rssBefore,
+                rssAfterOneSecond, rssAfter);
     std::printf("program path reads per process:");
     for (auto [pid, reads] : processes.reads) std::printf(" %u:%d", pid, reads);
     std::printf(" (%zu processes)\n", processes.reads.size());
