@@ -70,6 +70,10 @@ public:
     bool FolderExists(const std::string&) override { return true; }
     bool ReadAll(const std::string&, std::string&) override { return false; }
     bool CreateFolder(const std::string&, vantorel::platform::FileError&) override { return true; }
+    std::unique_ptr<vantorel::platform::FileWriter> OpenAppend(const std::string&,
+                                                               vantorel::platform::FileError&) override {
+        return nullptr;
+    }
     std::unique_ptr<vantorel::platform::FileWriter> CreateNew(const std::string&,
                                                               vantorel::platform::FileError&) override {
         return std::make_unique<Writer>(*this);

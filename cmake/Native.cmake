@@ -5,6 +5,7 @@ include(GoogleTest)
 
 add_library(vantorel_native STATIC
     src/platform/linux/connection_table_linux.cpp
+    src/platform/linux/processes_linux.cpp
 )
 target_link_libraries(vantorel_native PUBLIC vantorel_core)
 
@@ -18,6 +19,7 @@ add_executable(vantorel_tests
     tests/leading_number_test.cpp
     tests/release_files_test.cpp
     tests/frm_main_test.cpp
+    tests/history_entry_test.cpp
 )
 target_link_libraries(vantorel_tests PRIVATE vantorel_fakes vantorel_native GTest::gtest_main)
 gtest_discover_tests(vantorel_tests DISCOVERY_TIMEOUT 60)
@@ -41,4 +43,6 @@ if(NOT VANTOREL_SANITIZE)
     target_link_libraries(download_bench PRIVATE vantorel_core benchmark::benchmark)
     add_executable(sweep_bench bench/sweep_bench.cpp tests/linux/loopback.cpp)
     target_link_libraries(sweep_bench PRIVATE vantorel_fakes vantorel_native benchmark::benchmark Threads::Threads)
+    add_executable(history_bench bench/history_bench.cpp)
+    target_link_libraries(history_bench PRIVATE vantorel_native Threads::Threads)
 endif()

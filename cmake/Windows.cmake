@@ -9,6 +9,7 @@ add_library(vantorel_win32 STATIC
     src/platform/win32/controls_win32.cpp
     src/platform/win32/file_system_win32.cpp
     src/platform/win32/http_transfer_win32.cpp
+    src/platform/win32/processes_win32.cpp
     src/platform/win32/picture_box_win32.cpp
     src/platform/win32/registry_win32.cpp
     src/platform/win32/shell_win32.cpp
@@ -181,3 +182,6 @@ if(MAKENSIS)
 else()
     message(WARNING "makensis not found (Debian package nsis): VTSetup.exe and its test are left out")
 endif()
+
+# The interception history on the real file system, and the real process calls.
+vantorel_wine_test(history_win32_tests tests/win32/history_win32_test.cpp)

@@ -2,7 +2,8 @@
 // window, table and program (tests/win32/, tests/linux/, tests/e2e/) cannot stage: malformed
 // settings, the missing-definitions flow before the tray icon, the unload order, the light's blink,
 // sweeps that never nest, a modal window opened in the middle of a sweep, rows already being
-// deleted, a quit mid-sweep, a fetch that fails, and what an interception tells its observers.
+// deleted, a quit mid-sweep, a fetch that fails, what an interception tells its observers, and the
+// history it leaves (the program behind each line; a failing disk).
 #include "ui/main/frm_main.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "fakes/fake_registry.h"
 #include "fakes/fake_widgets.h"
 #include "guard/definitions.h"
+#include "history/history_recorder.h"
 #include "settings/settings.h"
 
 namespace vantorel {
@@ -327,6 +329,63 @@ TEST(SweepConnections, ReportsEachTeardownSkipsRowsBeingDeletedStopsOnAQuitAndSu
     EXPECT_EQ(log.counts, (std::vector<std::int32_t>{2147483647, INT32_MIN}));
     EXPECT_EQ(StoredSetting(rig.registry, kHkeyCurrentUser, "Attempts"), "-2147483648");
     EXPECT_EQ(rig.frm.caption, "Vantorel - -2147483648 attempts intercepted");
+}
+
+// Processes by id: their start time and program.
+class FakeProcesses final : public platform::Processes {
+public:
+    std::map<std::uint32_t, std::pair<std::uint64_t, std::string>> running;
+    std::optional<std::uint64_t> StartTime(std::uint32_t pid) override {
+        return running.count(pid) ? std::optional(running[pid].first) : std::nullopt;
+    }
+    std::string ProgramPath(std::uint32_t pid) override { return running.count(pid) ? running[pid].second : ""; }
+};
+
+TEST(HistoryRecorder, NamesEachProcessByIdAndStartTimeUnknownOwnersAsSuchAndAFailingDiskNeverStopsTheGuard) {
+    MainRig rig;
+    rig.Start();
+    FakeProcesses processes;
+    processes.running[4242] = {1, "C:\\mail.exe"};
+    std::vector<std::string> told;
+    HistoryLog log(rig.files, "C:\\Vantorel", [&](const std::string& text) { told.push_back(text); });
+    HistoryRecorder recorder(processes, log);
+    rig.form.guard().AddObserver(recorder);
+    platform::TcpConnection ownerless = Row(kTcpStateEstablished, kListed), gone = ownerless;
+    ownerless.owningPid = 0;
+    gone.owningPid = 77;
+    rig.table.rows = {Row(kTcpStateEstablished, kListed), ownerless, gone};
+    const std::string cut = std::string(kHistoryHeader) + "\r\n2026-12-07T23:26:54Z,10.0.0.1,1,1.2.3.4,80,1,a,sw2.d";
+    rig.files.files["C:\\Vantorel\\history.csv"] = cut;  // a write the program's end cut short
+    rig.form.TmrTick();
+    EXPECT_EQ(rig.files.files["C:\\Vantorel\\history.1.csv"], cut) << "put aside, never joined by a new line";
+    processes.running[4242] = {2, "C:\\game.exe"};  // the id given to a new process
+    rig.table.rows.resize(1);
+    rig.form.TmrTick();
+
+    const std::string& file = rig.files.files["C:\\Vantorel\\history.csv"];
+    std::size_t at = 0;
+    std::string programs;
+    for (HistoryEntry entry; at < file.size();) {
+        if (!ReadHistoryRecord(file, at, entry)) continue;  // the header
+        programs += std::to_string(entry.processId) + " " + entry.program + "; ";
+        EXPECT_EQ(HistoryFields(entry)[1] + ":" + HistoryFields(entry)[2] + " " + HistoryFields(entry)[3] + ":" +
+                      HistoryFields(entry)[4] + " " + entry.list,
+                  "10.0.0.1:12345 1.2.3.4:80 sw2.def");
+    }
+    EXPECT_EQ(programs, "4242 C:\\mail.exe; 0 unknown; 77 unknown; 4242 C:\\game.exe; ");
+
+    // A full disk: told once, the count goes on; the first line after it is written again.
+    rig.files.writeFails = platform::FileError{112, "There is not enough space on the disk."};
+    rig.files.writeFailsAt = file.size();
+    rig.form.TmrTick();
+    rig.form.TmrTick();
+    EXPECT_EQ(told, std::vector<std::string>{"cannot write C:\\Vantorel\\history.csv: There is not enough space on "
+                                             "the disk."});
+    EXPECT_EQ(rig.form.guard().AttemptCount(), 6);
+    const std::size_t before = file.size();
+    rig.files.writeFails.reset();
+    rig.form.TmrTick();
+    EXPECT_GT(file.size(), before);
 }
 
 }  // namespace

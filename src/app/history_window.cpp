@@ -29,12 +29,6 @@ constexpr int kColumnTwips[kHistoryColumns] = {2100, 1425, 1000, 1500, 1050, 100
 
 }  // namespace
 
-std::string HistoryFolder() {
-    char path[MAX_PATH * 2] = {0};
-    DWORD n = ::ExpandEnvironmentStringsA("%ProgramData%\\Vantorel", path, sizeof path);
-    return n > 0 && n <= sizeof path ? std::string(path) : std::string("C:\\ProgramData\\Vantorel");
-}
-
 std::wstring Widen(const std::string& text) {
     if (text.empty()) return std::wstring();
     int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

@@ -17,9 +17,6 @@
 
 namespace vantorel::win32 {
 
-// The folder of the history log: %ProgramData%\Vantorel.
-std::string HistoryFolder();
-
 // UTF-8 to UTF-16 and back.
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);

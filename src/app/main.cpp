@@ -14,6 +14,7 @@
 #include "platform/win32/connection_table_win32.h"
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/http_transfer_win32.h"
+#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/signature_check_win32.h"
@@ -54,6 +55,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::Win32TaskScheduler scheduler;
     win32::WinInetTransfer inet(pump), transfer1(pump), transfer2(pump), transfer3(pump);
     win32::Win32SignatureCheck signatures;
+    win32::Win32Processes processes;
     win32::MainWindow window;
 
     if (!window.Create(instance)) {
@@ -66,8 +68,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, previous, tray, shell,
-                                                  scheduler, inet, transfer1, transfer2, transfer3, signatures},
-                           window, win32::ProgramFolder());
+                                                  scheduler, inet, transfer1, transfer2, transfer3, signatures,
+                                                  processes},
+                           window, win32::ProgramFolder(), win32::ProgramDataFolder() + "\\Vantorel");
     program.Start();
 
     MSG message;

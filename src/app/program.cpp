@@ -26,7 +26,7 @@ void WriteStdout(const std::string& text) {
     ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-Program::Program(ProgramPlatform platform, MainWindow& window, std::string programFolder,
+Program::Program(ProgramPlatform platform, MainWindow& window, std::string programFolder, std::string historyFolder,
                  std::function<void(const std::string&)> write)
     : platform_(platform),
       window_(window),
@@ -45,7 +45,14 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
                platform.fd2,
                platform.fd3,
                platform.signatures,
-               [this](DefinitionList definitions) { return InstallDefinitions(std::move(definitions)); }} {
+               [this](DefinitionList definitions) { return InstallDefinitions(std::move(definitions)); }},
+      historyFolder_(std::move(historyFolder)),
+      log_(platform.files, historyFolder_, [this](const std::string& failure) { write_("History: " + failure + "\n"); }),
+      recorder_(platform.processes, log_) {
+    form_.guard().AddObserver(recorder_);
+    recorder_.Recorded = [this](const HistoryEntry& entry) {
+        if (HistoryWindow* open = History()) open->Append(entry);
+    };
     MainWindowHandlers handlers;
     handlers.switchClick = [this] {
         form_.BtnOnOffClick();
@@ -102,14 +109,14 @@ std::size_t Program::InstallDefinitions(DefinitionList definitions) {
 
 void Program::ShowHistory() {
     if (History() == nullptr) {
-        history_ = std::make_unique<HistoryWindow>(platform_.files, historyFolder_);
-        if (!history_->Create(::GetModuleHandleA(nullptr))) {
-            history_.reset();
+        historyWindow_ = std::make_unique<HistoryWindow>(platform_.files, historyFolder_);
+        if (!historyWindow_->Create(::GetModuleHandleA(nullptr))) {
+            historyWindow_.reset();
             return;
         }
-        write_("History window: " + std::to_string(history_->list().Total()) + " entries\n");
+        write_("History window: " + std::to_string(historyWindow_->list().Total()) + " entries\n");
     }
-    history_->Show();
+    historyWindow_->Show();
 }
 
 int Program::TrackTrayMenu(platform::WindowHandle owner, const std::vector<TrayMenuItem>& items) {
@@ -117,7 +124,7 @@ int Program::TrackTrayMenu(platform::WindowHandle owner, const std::vector<TrayM
 }
 
 void Program::EndProgram() {
-    history_.reset();
+    historyWindow_.reset();
     window_.Destroy();
     ::PostQuitMessage(0);
 }

@@ -2,7 +2,8 @@
 // window and its logic. `Program` hands every message of the window to FrmMain, is FrmMain's host
 // (the options window, the end of the program) and writes to standard output what the program
 // shows (the definitions it read, the messages, the caption and the light whenever they change,
-// the sweeps and each switch of the guard), so a run without a screen can be followed. Tests build
+// the sweeps and each switch of the guard), so a run without a screen can be followed. It records
+// every interception in the history folder, and says so when the history cannot be written. Tests build
 // it on the real window to run the program's own handlers.
 #pragma once
 
@@ -17,12 +18,14 @@
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "history/history_entry.h"
+#include "history/history_recorder.h"
 #include "platform/connection_table.h"
 #include "platform/file_system.h"
 #include "platform/http_transfer.h"
 #include "platform/signature_check.h"
 #include "platform/message_pump.h"
 #include "platform/notify_area.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/task_scheduler.h"
@@ -48,6 +51,7 @@ struct ProgramPlatform {
     platform::HttpTransfer& fd2;
     platform::HttpTransfer& fd3;
     platform::SignatureCheck& signatures;
+    platform::Processes& processes;  // the programs named in the interception history
 };
 
 // Writes `text` to standard output when there is one.
@@ -55,9 +59,10 @@ void WriteStdout(const std::string& text);
 
 class Program final : public FrmMainHost {
 public:
-    // `window` has been created; `write` takes what the program reports (standard output in the
+    // `window` has been created; `historyFolder` holds the interception history
+    // ("C:\ProgramData\Vantorel"); `write` takes what the program reports (standard output in the
     // product).
-    Program(ProgramPlatform platform, MainWindow& window, std::string programFolder,
+    Program(ProgramPlatform platform, MainWindow& window, std::string programFolder, std::string historyFolder,
             std::function<void(const std::string&)> write = WriteStdout);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -74,16 +79,10 @@ public:
     void ShowHistory() override;
     int TrackTrayMenu(platform::WindowHandle owner, const std::vector<TrayMenuItem>& items) override;
 
-    // What the history window reads (the log's folder, %ProgramData%\Vantorel unless set).
-    void SetHistoryFolder(std::string folder) { historyFolder_ = std::move(folder); }
-    // Hears each entry written to the log: the open history window shows it at once.
-    std::function<void(const HistoryEntry&)> HistoryListener() {
-        return [this](const HistoryEntry& entry) {
-            if (history_ != nullptr && history_->live() != nullptr) history_->Append(entry);
-        };
-    }
     // The history window while it is open, else null.
-    HistoryWindow* History() { return history_ != nullptr && history_->live() != nullptr ? history_.get() : nullptr; }
+    HistoryWindow* History() {
+        return historyWindow_ != nullptr && historyWindow_->live() != nullptr ? historyWindow_.get() : nullptr;
+    }
 
 private:
     // What changed since the last report: caption, light, sweeps.
@@ -97,10 +96,12 @@ private:
     std::function<void(const std::string&)> write_;
     FrmMain form_;
     OptionsServices options_;
+    std::string historyFolder_;
+    HistoryLog log_;
+    HistoryRecorder recorder_;
     std::string reportedCaption_, reportedLight_;
     std::uint64_t sweepsReported_ = 0;
-    std::string historyFolder_ = HistoryFolder();
-    std::unique_ptr<HistoryWindow> history_;
+    std::unique_ptr<HistoryWindow> historyWindow_;
 };
 
 }  // namespace vantorel::win32

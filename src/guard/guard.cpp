@@ -51,6 +51,7 @@ void Guard::TmrTick() {
     if (sweep_.Running() && platform_.pump.InOwnTimerTick()) return;
     ++sweepsRun_;
     sweep_.SweepConnections();
+    for (InterceptionObserver* observer : observers_) observer->SweepEnded();
 }
 
 void Guard::Unload() { tmr_.SetEnabled(false); }

@@ -29,6 +29,9 @@ public:
 
     // A teardown was accepted; `count` is the count of attempts intercepted with it included.
     virtual void Intercepted(const Interception& interception, std::int32_t count) = 0;
+
+    // A sweep ended (or gave way to a newer one): every interception it made has been told.
+    virtual void SweepEnded() {}
 };
 
 }  // namespace vantorel

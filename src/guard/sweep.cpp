@@ -26,13 +26,15 @@ void ConnectionSweep::SweepConnections() {
         if (!match) continue;
         const platform::TcpConnection row = rows_[i];
         ++current_.requested;
+        // Asked before the teardown: once torn down, the socket has no owner left to find.
+        const std::uint32_t owner = table_.OwnerOf(row);
         // Only a teardown the system accepted is an attempt intercepted: without the rights to tear
         // connections down, every sweep would otherwise count every listed row again.
         if (table_.TearDown(row) != platform::kNoError) continue;
         ++current_.intercepted;
         if (intercepted_) {
             intercepted_(Interception{std::chrono::system_clock::now(), row.localAddr, row.localPort, row.remoteAddr,
-                                      row.remotePort, row.owningPid, std::string(match.list)});
+                                      row.remotePort, owner, std::string(match.list)});
         }
     }
     last_ = current_;

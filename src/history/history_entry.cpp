@@ -32,7 +32,10 @@ std::vector<std::string> HistoryFields(const HistoryEntry& e) {
 
 std::string HistoryCsvLine(const HistoryEntry& entry) {
     std::string line;
-    for (const std::string& field : HistoryFields(entry)) line += (line.empty() ? "" : ",") + Quoted(field);
+    for (const std::string& field : HistoryFields(entry)) {
+        if (!line.empty()) line += ',';
+        line += Quoted(field);
+    }
     return line + "\r\n";
 }
 
@@ -57,7 +60,8 @@ bool ReadHistoryRecord(std::string_view text, std::size_t& position, HistoryEntr
         }
     }
     position = i;
-    if (fields.size() != 8 || quoted) return false;
+    // A record is whole only with its line end: the last line of a file cut short is no entry.
+    if (!ended || fields.size() != 8 || quoted) return false;
     HistoryEntry read;
     read.time = fields[0];
     read.localAddress = fields[1];

@@ -35,8 +35,8 @@ std::vector<std::string> HistoryFields(const HistoryEntry& entry);
 std::string HistoryCsvLine(const HistoryEntry& entry);
 
 // Reads one CSV record from `text` at `position` (moved past it and its line end) into `entry`.
-// False when the record is not eight fields with numbers where numbers belong (the header, a cut
-// line); `position` still moves past it. Quoted fields may hold line breaks.
+// False when the record is not eight fields with numbers where numbers belong (the header) or has
+// no line end (a cut last line); `position` still moves past it. Quoted fields may hold line breaks.
 bool ReadHistoryRecord(std::string_view text, std::size_t& position, HistoryEntry& entry);
 
 }  // namespace vantorel

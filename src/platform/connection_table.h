@@ -52,6 +52,11 @@ public:
     // Asks the system to tear the connection of `row` (as fetched) down. Returns kNoError when the
     // system accepted the request.
     virtual std::uint32_t TearDown(const TcpConnection& row) = 0;
+
+    // The process that owns the connection of `row` (as fetched), 0 when the system names none.
+    // Asked only of rows about to be torn down, so a table that must search for owners (Linux)
+    // spends nothing on the rest; this default answers the row's own field.
+    virtual std::uint32_t OwnerOf(const TcpConnection& row) { return row.owningPid; }
 };
 
 }  // namespace vantorel::platform

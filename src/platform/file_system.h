@@ -61,6 +61,13 @@ public:
     virtual bool CreateFolder(const std::string& path, FileError& error) = 0;
     // Opens `path` for writing as a new, empty file (an existing file of that name is emptied).
     virtual std::unique_ptr<FileWriter> CreateNew(const std::string& path, FileError& error) = 0;
+    // Opens `path` for appending, created empty when missing. Each Write of the writer it answers
+    // is one system write at the end of the file, never gathered with another, so a program that
+    // dies leaves every write either whole or absent.
+    virtual std::unique_ptr<FileWriter> OpenAppend(const std::string& path, FileError& error) = 0;
+    // Creates one folder level that administrators and the system may change and users only read;
+    // this default creates it as CreateFolder does.
+    virtual bool CreateProtectedFolder(const std::string& path, FileError& error) { return CreateFolder(path, error); }
     // Puts `from` in place of `to` in one step: `to` holds either its old content or all of `from`.
     virtual bool Replace(const std::string& from, const std::string& to, FileError& error) = 0;
     virtual bool Delete(const std::string& path) = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """End-to-end journeys of vantorel.exe under Wine, each on a copy of the program in a folder of its own.
 Usage: e2e_tests.py BUILD_DIR [unittest options]"""
+import csv
 import os
 import re
 import shutil
@@ -110,14 +111,17 @@ class Journeys(unittest.TestCase):
         return self.control(window, lambda c: c.cls == "KirelXPButton")
 
     def connect(self, *hosts):
-        """Opens (host, count) loopback connections to listeners of our own, closed after the test."""
-        sockets = []
+        """Opens (host, count) loopback connections to listeners of our own, closed after the test; answers
+        the listeners' ports."""
+        sockets, ports = [], []
         for host, n in hosts:
             listener = socket.socket()
             listener.bind((host, 0))
             listener.listen(n + 8)
+            ports.append(listener.getsockname()[1])
             sockets += [listener] + [socket.create_connection(listener.getsockname()) for _ in range(n)]
         self.addCleanup(lambda: [s.close() for s in sockets])
+        return ports
 
     def open_updates(self, check=True):
         """Opens the updates window with "&Updates" and starts the check: (main window, updates window)."""
@@ -203,7 +207,10 @@ class Journeys(unittest.TestCase):
         # closes during one, and the keys that open and close it are taken by the sweep's yield.
         self.definitions(b"-939524086\r\n33554559")
         SESSION.reg_add(HKCU_KEY, "State", "1")
-        self.connect(("127.0.0.2", 1), ("127.0.0.1", 2500))
+        history = os.path.join(SESSION.prefix, "drive_c", "ProgramData", "Vantorel", "history.csv")
+        if os.path.exists(history):
+            os.remove(history)
+        port = self.connect(("127.0.0.2", 1), ("127.0.0.1", 2500))[0]
         self.start()
         window = self.main_window()
         self.assertEqual(self.switch(window).caption, "ON")
@@ -219,6 +226,16 @@ class Journeys(unittest.TestCase):
         self.assertGreater(first, 0, "the connection is counted")
         self.assertTrue(wait_for(lambda: count() > first, 20), "and counted again by later sweeps")
         self.assertGreater(int(SESSION.reg_query(HKCU_KEY, "Attempts")), 0)
+        # Each interception is a line of the history; Wine names no owner (pid 0), so no program.
+        with open(history, newline="", encoding="utf-8") as f:
+            lines = list(csv.reader(f))
+        self.assertEqual(",".join(lines[0]), "time,local address,local port,remote address,remote port,process id,"
+                         "program,list")
+        self.assertGreater(len(lines), 1)
+        for line in lines[1:]:
+            self.assertRegex(line[0], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+            self.assertEqual((line[1], line[3:]), ("127.0.0.1", ["127.0.0.2", str(port), "0", "unknown", "sw2.def"]))
+        self.assertNotIn("History:", SESSION.said())
         button = self.control(window, lambda c: c.caption == "&Options")
         for opening, closing in (("mouse", "WM_CLOSE"), ("mouse", "&Close"), ("alt+o", "Escape"), ("alt+o", "alt+c"),
                                  ("alt+o", "&Close"), ("alt+o", "title bar"), ("alt+o", "Escape")):

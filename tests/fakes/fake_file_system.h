@@ -42,6 +42,11 @@ public:
         files[path].clear();
         return std::make_unique<Writer>(*this, path);
     }
+    std::unique_ptr<platform::FileWriter> OpenAppend(const std::string& path, platform::FileError& error) override {
+        if (!Succeeds(createFails, error) || !ParentExists(path, error)) return nullptr;
+        files[path];
+        return std::make_unique<Writer>(*this, path);
+    }
     bool Replace(const std::string& from, const std::string& to, platform::FileError& error) override {
         if (!Succeeds(replaceFails, error)) return false;
         auto it = files.find(from);

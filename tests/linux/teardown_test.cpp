@@ -1,7 +1,8 @@
 // The real sweep against real loopback connections through the Linux connection table, in a private
 // network namespace: a listed peer is aborted and reported once (its addresses as the table gave
-// them), unlisted ones keep working, a table of thousands of rows is swept whole, and a refused
-// teardown reports nothing. Needs root; without it every test here skips and says why.
+// them, with this process as its owner and its program in the history), unlisted ones keep working,
+// a table of thousands of rows is swept whole, and a refused teardown reports nothing. Needs root;
+// without it every test here skips and says why.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,10 +12,13 @@
 #include <memory>
 #include <tuple>
 
+#include "fakes/fake_file_system.h"
 #include "fakes/fake_message_pump.h"
 #include "guard/sweep.h"
+#include "history/history_recorder.h"
 #include "linux/loopback.h"
 #include "platform/linux/connection_table_linux.h"
+#include "platform/linux/processes_linux.h"
 
 namespace vantorel {
 namespace {
@@ -64,6 +68,16 @@ TEST_F(RealTeardown, AListedPeerAmongThousandsOfRowsIsAbortedAndReportedOnce) {
     ASSERT_EQ(seen_.size(), 1u);
     EXPECT_EQ(std::make_tuple(seen_[0].remoteAddr, seen_[0].localAddr, seen_[0].list),
               std::make_tuple(AddressField("127.0.0.200"), AddressField("127.0.0.1"), std::string("sw2.def")));
+    EXPECT_EQ(seen_[0].processId, static_cast<std::uint32_t>(::getpid())) << "found by the socket's inode";
+    FakeFileSystem files;
+    linux_platform::LinuxProcesses processes;
+    HistoryLog log(files, "C:\\Vantorel", nullptr);
+    HistoryRecorder(processes, log).Intercepted(seen_[0], 1);  // written as the recorder ends
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string& written = files.files["C:\\Vantorel\\history.csv"];
+    EXPECT_NE(written.find("," + std::to_string(::getpid()) + "," + self + ",sw2.def\r\n"), std::string::npos)
+        << written;
     EXPECT_EQ(ReadError(toListed.client.get()), ECONNABORTED) << "the listed connection was aborted";
     EXPECT_EQ(ReadError(background.back().client.get()), EAGAIN) << "an unlisted connection is still open";
 

@@ -21,6 +21,7 @@
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/task_scheduler_win32.h"
+#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "guard/attempts.h"
 #include "settings/settings.h"
@@ -49,8 +50,8 @@ public:
 struct ProgramOnWindow {
     explicit ProgramOnWindow(win32::MainWindow& window)
         : program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell, scheduler, inet,
-                                         fd1, fd2, fd3, signatures},
-                  window, "C:\\nowhere", [this](const std::string& text) { said += text; }) {}
+                                         fd1, fd2, fd3, signatures, processes},
+                  window, "C:\\nowhere", "C:\\nowhere", [this](const std::string& text) { said += text; }) {}
     NotingNotifyArea tray;
     win32::Win32Registry registry;
     win32::Win32FileSystem files;
@@ -62,6 +63,7 @@ struct ProgramOnWindow {
     win32::Win32TaskScheduler scheduler;
     win32::WinInetTransfer inet{pump}, fd1{pump}, fd2{pump}, fd3{pump};
     win32::Win32SignatureCheck signatures;
+    win32::Win32Processes processes;
     std::string said;
     win32::Program program;
 };
@@ -309,7 +311,6 @@ TEST(MainWindowWin32, TheTrayMenuAndTheSystemMenuRunTheWindowsOwnCommands) {
     ASSERT_TRUE(window.Create(::GetModuleHandleA(nullptr)));
     HWND hwnd = window.hwnd();
     ProgramOnWindow real(window);
-    real.program.SetHistoryFolder("C:\\nowhere");
     window.SetVisible(true);
     ::SetForegroundWindow(hwnd);
 

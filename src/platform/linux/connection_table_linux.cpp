@@ -1,5 +1,7 @@
 #include "platform/linux/connection_table_linux.h"
 
+#include "platform/linux/processes_linux.h"
+
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
@@ -82,6 +84,7 @@ std::uint32_t LinuxConnectionTable::WindowsState(std::uint8_t linuxState) {
 bool LinuxConnectionTable::Dump(std::vector<platform::TcpConnection>& rows) {
     rows.clear();
     ids_.clear();
+    inodes_.clear();
     if (fd_ < 0) return false;
     std::uint32_t sequence = ++sequence_;
     if (!SendRequest(fd_, MakeRequest(SOCK_DIAG_BY_FAMILY, NLM_F_REQUEST | NLM_F_DUMP, sequence))) return false;
@@ -106,6 +109,7 @@ bool LinuxConnectionTable::Dump(std::vector<platform::TcpConnection>& rows) {
             rows.push_back(platform::TcpConnection{WindowsState(message->idiag_state), id.idiag_src[0],
                                                    id.idiag_sport, id.idiag_dst[0], id.idiag_dport, 0});
             ids_.push_back(id);
+            inodes_.push_back(message->idiag_inode);
         }
     }
 }
@@ -115,7 +119,13 @@ std::uint32_t LinuxConnectionTable::Fetch(std::vector<platform::TcpConnection>& 
     if (Dump(rows)) return platform::kNoError;
     rows.clear();
     ids_.clear();
+    inodes_.clear();
     return kGenFailure;
+}
+
+std::uint32_t LinuxConnectionTable::OwnerOf(const platform::TcpConnection& row) {
+    auto found = std::find_if(ids_.begin(), ids_.end(), [&](const inet_diag_sockid& id) { return SameTuple(id, row); });
+    return found == ids_.end() ? 0 : SocketOwner(inodes_[static_cast<std::size_t>(found - ids_.begin())]);
 }
 
 std::uint32_t LinuxConnectionTable::TearDown(const platform::TcpConnection& row) {

@@ -1,6 +1,8 @@
 #include "platform/win32/file_system_win32.h"
 
 #include <windows.h>
+#include <sddl.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -65,13 +67,52 @@ private:
     std::string pending_;
 };
 
+// Each Write is one WriteFile at the end of the file (FILE_APPEND_DATA alone), nothing held back.
+class Win32AppendWriter final : public platform::FileWriter {
+public:
+    explicit Win32AppendWriter(UniqueFile file) : file_(std::move(file)) {}
+    bool Write(const std::string& data, platform::FileError& error) override {
+        DWORD written = 0;
+        if (!::WriteFile(file_.get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr)) {
+            error = LastError();
+            return false;
+        }
+        if (written == data.size()) return true;
+        error = {ERROR_DISK_FULL, SystemMessage(ERROR_DISK_FULL)};
+        return false;
+    }
+    bool Close(platform::FileError& error) override {
+        if (!file_ || CloseNow(file_)) return true;
+        error = LastError();
+        return false;
+    }
+
+private:
+    UniqueFile file_;
+};
+
 }  // namespace
+
+std::string ProgramDataFolder() {
+    PWSTR wide = nullptr;
+    std::string folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &wide))) {
+        int length = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        if (length > 1) {
+            folder.resize(length - 1);
+            ::WideCharToMultiByte(CP_ACP, 0, wide, -1, folder.data(), length, nullptr, nullptr);
+        }
+    }
+    ::CoTaskMemFree(wide);
+    return folder.empty() ? std::string("C:\\ProgramData") : folder;
+}
 
 bool Win32FileSystem::Exists(const std::string& path) { return ::PathFileExistsA(path.c_str()) != FALSE; }
 
 bool Win32FileSystem::ReadAll(const std::string& path, std::string& content) {
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // Shared for writing too: the interception history is read while the program appends to it.
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return false;
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
@@ -90,8 +131,8 @@ bool Win32FileSystem::ReadAll(const std::string& path, std::string& content) {
 
 std::optional<std::uint64_t> Win32FileSystem::ReadableSize(const std::string& path) {
     // Opened exactly as ReadAll opens it, so a file this accepts can be read.
-    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
     return static_cast<std::uint64_t>(size.QuadPart);
@@ -126,6 +167,33 @@ bool Win32FileSystem::CreateFolder(const std::string& path, platform::FileError&
     if (::CreateDirectoryA(FolderName(path).c_str(), nullptr)) return true;
     error = LastError();
     return false;
+}
+
+bool Win32FileSystem::CreateProtectedFolder(const std::string& path, platform::FileError& error) {
+    // Protected (no rights inherited from above): Administrators and SYSTEM full control, Users read
+    // and list, for the folder and everything created in it.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const wchar_t* const kRights = L"D:P(A;OICI;GA;;;BA)(A;OICI;GA;;;SY)(A;OICI;GRGX;;;BU)";
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kRights, SDDL_REVISION_1, &descriptor, nullptr)) {
+        error = LastError();
+        return false;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    bool ok = ::CreateDirectoryA(FolderName(path).c_str(), &attributes) != FALSE;
+    if (!ok) error = LastError();
+    ::LocalFree(descriptor);
+    return ok;
+}
+
+std::unique_ptr<platform::FileWriter> Win32FileSystem::OpenAppend(const std::string& path, platform::FileError& error) {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    UniqueFile file(
+        ::CreateFileA(path.c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        error = LastError();
+        return nullptr;
+    }
+    return std::make_unique<Win32AppendWriter>(std::move(file));
 }
 
 std::unique_ptr<platform::FileWriter> Win32FileSystem::CreateNew(const std::string& path, platform::FileError& error) {
