@@ -311,6 +311,8 @@ class Journeys(unittest.TestCase):
         self.assertEqual(len(views), 1)
         self.assertEqual(SESSION.probe("cells", views[0].hwnd, 0, 8).strip("\r\n"),
                          "2026-12-07T10:00:01Z\t10.0.0.2\t50001\t192.0.2.9\t443\t8\tC:\\b, c.exe\tsw2.def")
+        time.sleep(0.5)
+        SESSION.screenshot(os.path.join(ARTIFACTS, "history-window.png"))
         SESSION.close_program()
 
     def test_help_is_opened_by_the_desktops_shell_never_by_the_program_itself(self):
