@@ -18,7 +18,10 @@ constexpr std::uint64_t kMaxSetupBytes = 512u << 20;
 
 std::string VersionText(const Version& version) {
     std::string text;
-    for (std::uint32_t number : version) text += (text.empty() ? "" : ".") + std::to_string(number);
+    for (std::uint32_t number : version) {
+        if (!text.empty()) text += '.';
+        text += std::to_string(number);
+    }
     return text;
 }
 
@@ -193,6 +196,21 @@ bool UpdateCheck::WriteDefver(const std::string& text, std::string& problem) {
     return false;
 }
 
+UpdateCheck::Step UpdateCheck::PrepareDownload(const VersionFile& remote, const std::string& versionName,
+                                               const std::string& name, const std::string& what) {
+    if (remote.sha256.empty()) {
+        std::string message = "Error checking for ";
+        message.append(what).append(" updates: the server's version file /vt/").append(versionName);
+        message.append(" does not name the SHA-256 of ").append(name).append(".");
+        view_.MsgBoxExclamation(message, kTitle);
+        return Step::Refused;
+    }
+    if (Step step = FetchSignature(name, what, signature_); step != Step::Go) return step;
+    expectedSha256_ = remote.sha256;
+    view_.ShowPb();
+    return Step::Go;
+}
+
 UpdateCheck::Step UpdateCheck::CheckDefinitions() {
     const Version local = LocalDefinitionsVersion();
     std::string text;
@@ -202,15 +220,7 @@ UpdateCheck::Step UpdateCheck::CheckDefinitions() {
         view_.SetLCaption(0, "Definitions Updates: No Updates");
         return Step::Go;
     }
-    if (remote.sha256.empty()) {
-        view_.MsgBoxExclamation("Error checking for definition updates: the server's version file /vt/defver does "
-                                "not name the SHA-256 of sw2.def.",
-                                kTitle);
-        return Step::Refused;
-    }
-    if (Step step = FetchSignature("sw2.def", "definition", signature_); step != Step::Go) return step;
-    expectedSha256_ = remote.sha256;
-    view_.ShowPb();
+    if (Step step = PrepareDownload(remote, "defver", "sw2.def", "definition"); step != Step::Go) return step;
     const std::string folder = target_.programFolder;
     if (FD1_.DownloadFile(server_ + "/vt/sw2.def", folder + "\\sw2.def") && !cancelled_) {
         if (downloaded_ && InstallDefinitions) {
@@ -238,15 +248,7 @@ UpdateCheck::Step UpdateCheck::CheckProgram() {
         view_.SetLCaption(1, "Program Updates: No Updates");
         return Step::Go;
     }
-    if (remote.sha256.empty()) {
-        view_.MsgBoxExclamation("Error checking for program updates: the server's version file /vt/mainver does "
-                                "not name the SHA-256 of VTSetup.exe.",
-                                kTitle);
-        return Step::Refused;
-    }
-    if (Step step = FetchSignature("VTSetup.exe", "program", signature_); step != Step::Go) return step;
-    expectedSha256_ = remote.sha256;
-    view_.ShowPb();
+    if (Step step = PrepareDownload(remote, "mainver", "VTSetup.exe", "program"); step != Step::Go) return step;
     const std::string setup = target_.programFolder + "\\VTSetup.exe";
     if (!FD2_.DownloadFile(server_ + "/vt/VTSetup.exe", setup) || cancelled_) return cancelled_ ? Step::Stop : Step::Go;
     if (view_.MsgBoxYesNo("Vantorel " + VersionText(remote.version) +

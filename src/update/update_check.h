@@ -95,6 +95,10 @@ private:
     Step FetchVersionFile(const std::string& name, const std::string& what, std::string& text, VersionFile& file);
     // The signature of the server's file `name` into `signature`.
     Step FetchSignature(const std::string& name, const std::string& what, std::string& signature);
+    // The version file names its file's SHA-256 and the file's signature arrived: the download may
+    // start (the bar shown); otherwise the step ends refused or stopped, the user told why.
+    Step PrepareDownload(const VersionFile& remote, const std::string& versionName, const std::string& name,
+                         const std::string& what);
     // Whether one of the trusted keys signed `data`.
     bool Trusted(const std::string& data, const std::string& signature);
     // Checks a complete download at `partialPath` against what the verified version file names:
