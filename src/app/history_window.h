@@ -13,13 +13,12 @@
 #include "app/design_window.h"
 #include "history/history_entry.h"
 #include "platform/file_system.h"
+#include "platform/win32/utf8.h"
 #include "ui/history/history_list.h"
 
 namespace vantorel::win32 {
 
 // UTF-8 to UTF-16 and back.
-std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
 
 // A standard control made by its Unicode class name, laid out in twips like the others.
 class WideControl final : public DesignControl {

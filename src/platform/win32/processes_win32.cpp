@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/utf8.h"
 
 namespace vantorel::win32 {
 
@@ -34,13 +35,7 @@ std::string Win32Processes::ProgramPath(std::uint32_t pid) {
         if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || wide.size() >= 32768) return {};
         wide.resize(wide.size() * 2);
     }
-    int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string path(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), path.data(), bytes, nullptr,
-                              nullptr);
-    return path;
+    return Narrow(wide);
 }
 
 }  // namespace vantorel::win32
