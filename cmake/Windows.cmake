@@ -148,6 +148,12 @@ set_tests_properties(options_updates_win32_tests PROPERTIES FIXTURES_REQUIRED "w
     ENVIRONMENT "VANTOREL_NGINX_DIR=${VANTOREL_NGINX_DIR};http_proxy=;https_proxy=;no_proxy=127.0.0.1"
     RESOURCE_LOCK nginx_www)
 
+# Subscriptions of range lists with the real WinINet against nginx, and a cut download from the scriptable server.
+vantorel_wine_test(lists_win32_tests tests/win32/lists_win32_test.cpp)
+set_tests_properties(lists_win32_tests PROPERTIES FIXTURES_REQUIRED "wine;nginx;http_server"
+    ENVIRONMENT "VANTOREL_NGINX_DIR=${VANTOREL_NGINX_DIR};VANTOREL_HTTP_PORT_FILE=${VANTOREL_HTTP_DIR}/server.port;http_proxy=;https_proxy=;no_proxy=127.0.0.1"
+    RESOURCE_LOCK nginx_www)
+
 # The per-row yield's cost, run by hand under Wine (not a test).
 add_executable(pump_bench bench/win32/pump_bench.cpp)
 target_link_libraries(pump_bench PRIVATE vantorel_win32)

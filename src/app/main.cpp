@@ -53,7 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     win32::Win32MessagePump pump;
     ReportingShell shell;
     win32::Win32TaskScheduler scheduler;
-    win32::WinInetTransfer inet(pump), transfer1(pump), transfer2(pump), transfer3(pump);
+    win32::WinInetTransfer inet(pump), transfer1(pump), transfer2(pump), transfer3(pump), lists(pump);
     win32::Win32SignatureCheck signatures;
     win32::Win32Processes processes;
     win32::MainWindow window;
@@ -68,7 +68,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     win32::Program program(win32::ProgramPlatform{registry, files, table, windows, pump, previous, tray, shell,
-                                                  scheduler, inet, transfer1, transfer2, transfer3, signatures,
+                                                  scheduler, inet, transfer1, transfer2, transfer3, lists, signatures,
                                                   processes},
                            window, win32::ProgramFolder(), win32::ProgramDataFolder() + "\\Vantorel");
     program.Start();

@@ -50,6 +50,7 @@ struct ProgramPlatform {
     platform::HttpTransfer& fd1;   // the transfers of the definitions, the setup program, the signatures
     platform::HttpTransfer& fd2;
     platform::HttpTransfer& fd3;
+    platform::HttpTransfer& lists;  // the subscriptions of the range lists, never the update check's
     platform::SignatureCheck& signatures;
     platform::Processes& processes;  // the programs named in the interception history
 };

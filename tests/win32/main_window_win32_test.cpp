@@ -50,7 +50,7 @@ public:
 struct ProgramOnWindow {
     explicit ProgramOnWindow(win32::MainWindow& window)
         : program(win32::ProgramPlatform{registry, files, table, windows, pump, instance, tray, shell, scheduler, inet,
-                                         fd1, fd2, fd3, signatures, processes},
+                                         fd1, fd2, fd3, lists, signatures, processes},
                   window, "C:\\nowhere", "C:\\nowhere", [this](const std::string& text) { said += text; }) {}
     NotingNotifyArea tray;
     win32::Win32Registry registry;
@@ -61,7 +61,7 @@ struct ProgramOnWindow {
     win32::Win32Instance instance;
     win32::Win32Shell shell;
     win32::Win32TaskScheduler scheduler;
-    win32::WinInetTransfer inet{pump}, fd1{pump}, fd2{pump}, fd3{pump};
+    win32::WinInetTransfer inet{pump}, fd1{pump}, fd2{pump}, fd3{pump}, lists{pump};
     win32::Win32SignatureCheck signatures;
     win32::Win32Processes processes;
     std::string said;
@@ -323,7 +323,7 @@ TEST(MainWindowWin32, TheTrayMenuAndTheSystemMenuRunTheWindowsOwnCommands) {
 
     EXPECT_EQ(ChooseFromTrayMenu(hwnd, 2),
               (std::vector<std::string>{"Open Vantorel*", "Turn protection ON", "History\u2026", "Options\u2026",
-                                        "Check for updates\u2026", "", "Exit"}));
+                                        "Lists\u2026", "Check for updates\u2026", "", "Exit"}));
     EXPECT_EQ(std::make_pair(window.BtnOnOff().Value(), window.BtnOnOff().Caption()), std::make_pair(true, std::string("ON")));
     EXPECT_EQ(ChooseFromTrayMenu(hwnd, 2)[1], "Turn protection OFF");
     EXPECT_FALSE(window.BtnOnOff().Value());

@@ -124,6 +124,7 @@ std::vector<TrayMenuItem> FrmMain::TrayMenu() const {
             {kMenuProtection, on ? "Turn protection OFF" : "Turn protection ON"},
             {kMenuHistory, "History\u2026"},
             {kMenuOptions, "Options\u2026"},
+            {kMenuLists, "Lists\u2026"},
             {kMenuUpdates, "Check for updates\u2026"},
             {0, ""},
             {kMenuExit, "Exit"}};
@@ -140,6 +141,7 @@ void FrmMain::MenuCommand(int command) {
         case kMenuHistory: platform_.host.ShowHistory(); break;
         case kMenuOptions: BtnOClick(kBtnOptions); break;
         case kMenuUpdates: BtnOClick(kBtnUpdates); break;
+        case kMenuLists: platform_.host.ShowOptionsModal(controls_.frmMain.Handle(), 2); break;
         case kMenuExit: BtnOClick(kBtnExit); break;
         default: break;
     }

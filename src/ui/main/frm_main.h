@@ -59,6 +59,7 @@ enum TrayMenuCommand : int {
     kMenuOptions = 4,
     kMenuUpdates = 5,
     kMenuExit = 6,
+    kMenuLists = 7,
 };
 struct TrayMenuItem {
     int command = 0;
@@ -76,7 +77,8 @@ public:
     virtual ~FrmMainHost() = default;
 
     // Loads the options window with frame `frameIndex` visible (0 options, 1 updates, which also
-    // gets the caption "Updates") and shows it modally owned by `owner`; returns when it has closed.
+    // gets the caption "Updates"; 2 the range lists, caption "Lists") and shows it modally owned by
+    // `owner`; returns when it has closed.
     virtual void ShowOptionsModal(platform::WindowHandle owner, int frameIndex) = 0;
     // Ends the program: every window closes and the process exits.
     virtual void EndProgram() = 0;
@@ -137,7 +139,7 @@ public:
     // else; every other click raises the window (TrayMouseNotification).
     void TrayNotification(std::uint32_t code);
     // The tray menu as it is now: "Open Vantorel" (the default), the switch's opposite, "History…",
-    // "Options…", "Check for updates…", a separator, "Exit".
+    // "Options…", "Lists…", "Check for updates…", a separator, "Exit".
     std::vector<TrayMenuItem> TrayMenu() const;
     // What a menu command does: the same as the window's own buttons and switch.
     void MenuCommand(int command);

@@ -1,4 +1,5 @@
-// FrmOptions: the options window's logic. Two frames: the options (three check boxes stored in the
+// FrmOptions: the options window's logic. Two frames (a third, the range lists, is ListsFrame in
+// ui/options/lists_frame.h): the options (three check boxes stored in the
 // registry as soon as they are toggled) and the updates ("&Check for Updates" runs the update check,
 // update/update_check.h, which FrmOptions holds while the window is loaded; the window is its view). The window
 // keeps no state of its own beyond its controls; every value lives in the registry, and each step
@@ -21,6 +22,7 @@
 #include "platform/signature_check.h"
 #include "platform/task_scheduler.h"
 #include "platform/widgets.h"
+#include "subscriptions/list_subscriptions.h"
 #include "update/update_check.h"
 #include "update/update_view.h"
 
@@ -42,6 +44,8 @@ struct OptionsServices {
     platform::SignatureCheck& signatures;  // checks what the update check fetches
     // See UpdateCheck::InstallDefinitions; empty: a new list is installed but not put in force.
     std::function<std::size_t(DefinitionList)> InstallDefinitions;
+    // The subscriptions of the "Lists" frame (null: the window has no lists frame).
+    ListSubscriptions* subscriptions = nullptr;
 };
 
 // The options window's controls, as the window declares them.
