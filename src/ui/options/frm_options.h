@@ -26,6 +26,8 @@
 
 namespace vantorel {
 
+class RangeLists;
+
 inline constexpr const char* kStartTaskName = "Vantorel";
 
 // What the options window borrows from the program for as long as it is loaded: the program's one
@@ -42,6 +44,8 @@ struct OptionsServices {
     platform::SignatureCheck& signatures;  // checks what the update check fetches
     // See UpdateCheck::InstallDefinitions; empty: a new list is installed but not put in force.
     std::function<std::size_t(DefinitionList)> InstallDefinitions;
+    // The range lists in force and their settings; null: the program keeps none.
+    RangeLists* lists = nullptr;
 };
 
 // The options window's controls, as the window declares them.
