@@ -1,6 +1,8 @@
 // The sweep with the Linux connection table and real loopback connections, 1,000,000 definitions:
 //  - BM_Sweep: one sweep's duration and its own work (everything but the table fetch), with 10,
 //    1,000 and 10,000 open connections;
+//  - BM_SweepWithRangeLists: the same at 10,000 connections with 1,000,000 range-list ranges in
+//    force beside the definitions (and an allow-list), as a user with large lists runs it;
 //  - BM_ExposureWindow: a guard sweeping every 55 ms while another thread opens listed connections
 //    at random moments; the time from a connection being established to its teardown, and the CPU
 //    the guard thread uses.
@@ -27,6 +29,7 @@
 #include <netinet/in.h>
 
 #include "guard/sweep.h"
+#include "lists/list_set.h"
 #include "linux/loopback.h"
 #include "platform/linux/connection_table_linux.h"
 
@@ -71,6 +74,46 @@ const Blocklist& TheDefinitions() {
         return Blocklist(DefinitionList::FromText(text));
     }();
     return list;
+}
+
+constexpr std::size_t kRanges = 1'000'000;
+
+// Range lists shaped like the published ones: sorted blocks spread over the address space (none on
+// loopback), most of them single addresses or parts of a /24, some whole /24s, a few larger
+// blocks; a label shared by runs of ranges, as one organisation's blocks stand together. Two lists
+// of half the ranges each, and a small allow-list.
+std::shared_ptr<const ListSet> TheRangeLists() {
+    std::mt19937 random(55);
+    std::vector<std::pair<std::string, ParsedList>> lists;
+    for (const char* name : {"level1.gz", "ads.p2p"}) {
+        ParsedList list;
+        list.format = ListFormat::P2p;
+        std::uint32_t label = 0;
+        for (std::size_t i = 0; i < kRanges / 2; ++i) {
+            std::uint32_t first = random();
+            if ((first >> 24) == 127) continue;
+            std::uint32_t kind = random() % 100, length;
+            if (kind < 40) length = 1;
+            else if (kind < 75) length = 1 + random() % 255;
+            else if (kind < 97) length = 256, first &= 0xFFFFFF00u;
+            else length = 256u << (random() % 8), first &= ~(length - 1);
+            if (i % 20 == 0) {
+                list.labelText += "Organisation " + std::to_string(i / 20);
+                list.labelEnds.push_back(static_cast<std::uint32_t>(list.labelText.size()));
+                label = static_cast<std::uint32_t>(list.labelEnds.size() - 1);
+            }
+            std::uint64_t last = std::uint64_t{first} + length - 1;
+            if ((last >> 24) == 127) continue;
+            list.ranges.push_back({first, static_cast<std::uint32_t>(std::min<std::uint64_t>(last, 0xFFFFFFFFu)), label});
+        }
+        lists.emplace_back(name, std::move(list));
+    }
+    std::vector<AddressRange> allowed;
+    for (int i = 0; i < 300; ++i) {
+        std::uint32_t first = random() & 0xFFFFFF00u;
+        allowed.push_back({first, first + 255});
+    }
+    return ListSet::Build(std::move(lists), RangeSet::FromRanges(allowed));
 }
 
 // The table, timing its fetches and noting accepted teardowns.
@@ -174,9 +217,8 @@ World& WorldOf(int connections) {
     return *world;
 }
 
-void BM_Sweep(benchmark::State& state) {
+void Sweeps(benchmark::State& state, const Blocklist& list) {
     World& w = WorldOf(static_cast<int>(state.range(0)));
-    const Blocklist& list = TheDefinitions();
     TimedTable table(*w.table);
     IdlePump pump;
     std::int32_t count = 0;
@@ -200,9 +242,25 @@ void BM_Sweep(benchmark::State& state) {
     state.counters["own_p99_ms"] = Percentile(own, 0.99);
     state.counters["own_per_fetch"] = Percentile(own, 0.5) / std::max(Percentile(fetch, 0.5), 1e-9);
 }
+void BM_Sweep(benchmark::State& state) { Sweeps(state, TheDefinitions()); }
+
+void BM_SweepWithRangeLists(benchmark::State& state) {
+    static const Blocklist both = [] {
+        auto started = Clock::now();
+        std::shared_ptr<const ListSet> lists = TheRangeLists();
+        std::printf("Range lists: %zu ranges merged, %llu addresses, lookup %zu bytes, cold part %zu bytes, "
+                    "built in %.0f ms\n", lists->Blocked().size(),
+                    static_cast<unsigned long long>(lists->Blocked().Addresses()), lists->Blocked().MemoryBytes(),
+                    lists->ColdBytes(), Ms(Clock::now() - started));
+        return Blocklist(TheDefinitions().SharedDefinitions(), lists);
+    }();
+    Sweeps(state, both);
+}
+
 BENCHMARK(BM_Sweep)->Arg(10)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sweep)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sweep)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepWithRangeLists)->Arg(10000)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 double ThreadCpuMs() {
     rusage usage{};

@@ -223,6 +223,8 @@ Section "Vantorel"
     ${If} ${Errors}
         Abort "vantorel.exe could not be written to $INSTDIR."
     ${EndIf}
+    ; The range lists' folder (a user's lists in it are kept, as on an upgrade).
+    CreateDirectory "$INSTDIR\lists"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Vantorel.lnk" "$INSTDIR\vantorel.exe" "" "$INSTDIR\vantorel.exe" 0 \
         SW_SHOWNORMAL "" "Vantorel connection guard"
@@ -267,6 +269,10 @@ Section "Uninstall"
     Delete "$INSTDIR\defver.part"
     Delete "$INSTDIR\VTSetup.exe.part"
     Delete "$INSTDIR\uninstall.exe"
+    ; The range lists and the allow-list are the user's: kept, with the folder. Only downloads the
+    ; program left unfinished go; the lists folder goes when it is empty.
+    Delete "$INSTDIR\lists\*.part"
+    RMDir "$INSTDIR\lists"
     RMDir "$INSTDIR"    ; only when empty: files of others stay
 
     DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -3,7 +3,8 @@
 // settings, the missing-definitions flow before the tray icon, the unload order, the light's blink,
 // sweeps that never nest, a modal window opened in the middle of a sweep, rows already being
 // deleted, a quit mid-sweep, a fetch that fails, what an interception tells its observers, and the
-// history it leaves (the program behind each line; a failing disk).
+// history it leaves (the program behind each line; a failing disk); what the range lists, sw2.def
+// and the allow-list answer together.
 #include "ui/main/frm_main.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "fakes/fake_widgets.h"
 #include "guard/definitions.h"
 #include "history/history_recorder.h"
+#include "lists/list_set.h"
 #include "settings/settings.h"
 
 namespace vantorel {
@@ -329,6 +331,65 @@ TEST(SweepConnections, ReportsEachTeardownSkipsRowsBeingDeletedStopsOnAQuitAndSu
     EXPECT_EQ(log.counts, (std::vector<std::int32_t>{2147483647, INT32_MIN}));
     EXPECT_EQ(StoredSetting(rig.registry, kHkeyCurrentUser, "Attempts"), "-2147483648");
     EXPECT_EQ(rig.frm.caption, "Vantorel - -2147483648 attempts intercepted");
+}
+
+// A list read from its text, as the lists folder's loader reads a file.
+ParsedList ListOf(std::string_view text) {
+    ParsedList list;
+    std::string problem;
+    EXPECT_TRUE(ReadListFile(text, list, problem)) << problem;
+    return list;
+}
+
+TEST(Blocklist, RangeListsAnswerFirstWithTheLabelTheAllowListOverridesBothAndEachPartIsReplacedAlone) {
+    MainRig rig;
+    rig.Start();  // sw2.def: 1.2.3.4 and 10.0.0.200
+    InterceptionLog log;
+    rig.form.guard().AddObserver(log);
+    ParsedList allowed = ListOf("1.2.3.4\n10.0.0.7/32\n");
+    std::vector<AddressRange> allowRanges;
+    for (const LabelledRange& range : allowed.ranges) allowRanges.push_back({range.first, range.last});
+    std::vector<std::pair<std::string, ParsedList>> lists;
+    lists.emplace_back("level1.p2p", ListOf("Corp:10.0.0.0-10.0.0.255\nTest net:192.0.2.0-192.0.2.255\n"));
+    rig.form.guard().ReplaceLists(ListSet::Build(std::move(lists), RangeSet::FromRanges(allowRanges)));
+
+    // Table addresses: 192.0.2.9 is 0x090200C0; the same bytes the other way round are 9.2.0.192.
+    const Blocklist& in = rig.form.guard().blocklist();
+    auto answer = [&](std::uint32_t remote) {
+        BlockMatch match = in.Blocks(remote);
+        return std::string(match.list) + "|" + std::string(match.label);
+    };
+    EXPECT_EQ(answer(kListedNegative), "level1.p2p|Corp") << "in both: the range list answers";
+    EXPECT_EQ(answer(0x090200C0), "level1.p2p|Test net");
+    EXPECT_EQ(answer(0xC0000209), "|") << "byte order";
+    EXPECT_EQ(answer(0x0700000A), "|") << "allowed inside a listed range";
+    EXPECT_EQ(answer(kListed), "|") << "allowed although sw2.def lists it";
+    EXPECT_EQ(answer(kUnlisted), "|");
+
+    // A new sw2.def keeps the range lists in force (the same set, not a copy), and new range lists
+    // keep sw2.def.
+    const ListSet* set = in.Lists().get();
+    rig.form.guard().ReplaceDefinitions(DefinitionList::FromText(std::to_string(static_cast<std::int32_t>(kUnlisted))));
+    EXPECT_EQ(in.Lists().get(), set);
+    EXPECT_EQ(answer(kUnlisted), "sw2.def|");
+    EXPECT_EQ(answer(0x090200C0), "level1.p2p|Test net");
+    const DefinitionList* definitions = &in.Definitions();
+    rig.form.guard().ReplaceLists(nullptr);
+    EXPECT_EQ(&in.Definitions(), definitions);
+    EXPECT_EQ(answer(0x090200C0), "|");
+    EXPECT_EQ(answer(kListed), "|");
+    EXPECT_EQ(answer(kUnlisted), "sw2.def|");
+
+    // A teardown tells the list and the label; the history names both.
+    std::vector<std::pair<std::string, ParsedList>> again;
+    again.emplace_back("level1.p2p", ListOf("Test net:192.0.2.0-192.0.2.255\n"));
+    rig.form.guard().ReplaceLists(ListSet::Build(std::move(again), RangeSet()));
+    rig.table.rows = {Row(kTcpStateEstablished, 0x090200C0), Row(kTcpStateEstablished, kUnlisted)};
+    rig.form.TmrTick();
+    ASSERT_EQ(log.seen.size(), 2u);
+    EXPECT_EQ(std::make_pair(log.seen[0].list, log.seen[0].label), std::make_pair(std::string("level1.p2p"), std::string("Test net")));
+    EXPECT_EQ(EntryOf(log.seen[0], "").list, "level1.p2p: Test net");
+    EXPECT_EQ(EntryOf(log.seen[1], "").list, "sw2.def");
 }
 
 // Processes by id: their start time and program.

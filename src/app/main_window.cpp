@@ -165,8 +165,10 @@ bool MainWindow::Create(HINSTANCE instance) {
 
     tmr_.hwnd_ = hwnd;
     timer_.hwnd_ = hwnd;
+    listsTimer_.hwnd_ = hwnd;
     tmr_.Apply();
     timer_.Apply();
+    listsTimer_.Apply();
     return true;
 }
 
@@ -265,6 +267,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == tmr_.id_ && handlers_.tmrTick) handlers_.tmrTick();
             else if (wParam == timer_.id_ && handlers_.timerTick) handlers_.timerTick();
+            else if (wParam == listsTimer_.id_ && handlers_.listsTick) handlers_.listsTick();
             return 0;
         case WM_COMMAND:
             if (RouteCommand(wParam, lParam)) return 0;
@@ -309,6 +312,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY:
             tmr_.hwnd_ = nullptr;
             timer_.hwnd_ = nullptr;
+            listsTimer_.hwnd_ = nullptr;
             break;
         default: break;
     }

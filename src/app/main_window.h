@@ -67,6 +67,7 @@ struct MainWindowHandlers {
     std::function<void()> switchClick;
     std::function<void()> tmrTick;
     std::function<void()> timerTick;
+    std::function<void()> listsTick;  // the range lists' change check
     std::function<void()> resize;
     std::function<void(std::uint32_t)> trayNotification;  // the mouse message over the tray icon
     std::function<void()> taskbarCreated;
@@ -123,6 +124,7 @@ public:
     XPButtonWindow& BtnOnOffWindow() { return onOff_; }
     Win32Timer& Tmr() { return tmr_; }
     Win32Timer& Timer() { return timer_; }
+    Win32Timer& ListsTimer() { return listsTimer_; }
     Win32Button& BtnO(int index) { return *btnO_[static_cast<std::size_t>(index)]; }
     Win32Frame& Uf(int index) { return *uf_[static_cast<std::size_t>(index)]; }
     Win32Label& L(int index) { return *l_[static_cast<std::size_t>(index)]; }
@@ -163,6 +165,7 @@ private:
     std::array<Win32Button*, 5> btnO_{};
     Win32Timer tmr_{1};
     Win32Timer timer_{2};
+    Win32Timer listsTimer_{3};
 };
 
 }  // namespace vantorel::win32

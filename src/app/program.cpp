@@ -11,6 +11,9 @@ namespace vantorel::win32 {
 
 namespace {
 
+// How often the lists folder and the allow-list are looked at for changes.
+constexpr std::uint32_t kListsCheckInterval = 2000;
+
 const char* LightName(const MainWindow& window) {
     if (window.Icon() == window.Lights(kLightPadlock)) return "padlock";
     if (window.Icon() == window.Lights(kLightBright)) return "bright bulb";
@@ -36,6 +39,9 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
                                           platform.instance},
                             platform.windows, platform.tray, platform.shell, *this},
             window.Controls(), programFolder_),
+      lists_(platform.registry, platform.files, programFolder_,
+             [this](std::shared_ptr<const ListSet> set) { form_.guard().ReplaceLists(std::move(set)); },
+             [this](const std::string& text) { write_(text); }),
       options_{platform.registry,
                platform.scheduler,
                platform.pump,
@@ -49,6 +55,7 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
       historyFolder_(std::move(historyFolder)),
       log_(platform.files, historyFolder_, [this](const std::string& failure) { write_("History: " + failure + "\n"); }),
       recorder_(platform.processes, log_) {
+    options_.lists = &lists_;
     form_.guard().AddObserver(recorder_);
     recorder_.Recorded = [this](const HistoryEntry& entry) {
         if (HistoryWindow* open = History()) open->Append(entry);
@@ -73,6 +80,7 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
         if (!form_.Unloaded() && window_.BtnOnOff().Value() != on)
             write_(std::string("Guard ") + (window_.BtnOnOff().Value() ? "on" : "off") + "\n");
     };
+    handlers.listsTick = [this] { lists_.ReloadIfChanged(); };
     handlers.history = [this] { ShowHistory(); };
     handlers.taskbarCreated = [this] { form_.TaskbarCreated(); };
     handlers.close = [this] { form_.QueryUnload(); };
@@ -85,7 +93,11 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
 
 void Program::Start() {
     auto started = std::chrono::steady_clock::now();
+    // In force before the guard is switched on, as sw2.def is; then watched for changes.
+    lists_.Reload();
     form_.Load();
+    window_.ListsTimer().SetInterval(kListsCheckInterval);
+    window_.ListsTimer().SetEnabled(true);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     char line[512];
     std::snprintf(line, sizeof line, "Started in %.1f ms with %zu definitions from %s; guard %s.\n", ms,

@@ -30,6 +30,7 @@
 #include "platform/shell.h"
 #include "platform/task_scheduler.h"
 #include "platform/window.h"
+#include "subscriptions/range_lists.h"
 #include "ui/main/frm_main.h"
 #include "ui/options/frm_options.h"
 
@@ -73,6 +74,7 @@ public:
     void Start();
 
     FrmMain& form() { return form_; }
+    RangeLists& lists() { return lists_; }
 
     // FrmMainHost.
     void ShowOptionsModal(platform::WindowHandle owner, int frameIndex) override;
@@ -96,6 +98,7 @@ private:
     std::string programFolder_;
     std::function<void(const std::string&)> write_;
     FrmMain form_;
+    RangeLists lists_;
     OptionsServices options_;
     std::string historyFolder_;
     HistoryLog log_;

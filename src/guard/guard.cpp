@@ -34,10 +34,16 @@ DefinitionsRead Guard::LoadDefinitions() {
 }
 
 std::size_t Guard::ReplaceDefinitions(DefinitionList definitions) {
-    blocklist_ = Blocklist(std::move(definitions));
+    Enforce(Blocklist(std::move(definitions), blocklist_.Lists()));
     definitionsLoaded_ = true;
     return blocklist_.Definitions().size();
 }
+
+void Guard::ReplaceLists(std::shared_ptr<const ListSet> lists) {
+    Enforce(Blocklist(blocklist_.SharedDefinitions(), std::move(lists)));
+}
+
+void Guard::Enforce(Blocklist next) { blocklist_ = std::move(next); }
 
 std::uint32_t Guard::SetOn(bool on) {
     std::uint32_t error = tmr_.SetEnabled(on);

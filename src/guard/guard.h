@@ -1,8 +1,10 @@
 // The guard: what it enforces, the sweep timer, the count of attempts intercepted and who hears of
 // each interception.
 //
-// The guard owns the blocklist and replaces it in one way only (ReplaceDefinitions), at start-up and
-// after an update. Each sweep timer tick runs one sweep; each teardown the system accepts grows the
+// The guard owns the blocklist (sw2.def and the range lists) and replaces it in one way only: a new
+// blocklist is built aside from a new sw2.def (at start-up and after an update, ReplaceDefinitions)
+// or new range lists (ReplaceLists) and the part in force of the other, then put in the old one's
+// place at once, so a sweep never looks a row up in a half-built list. Each sweep timer tick runs one sweep; each teardown the system accepts grows the
 // count, which is stored ("Attempts") and told, with the interception, to every observer. Whether
 // it is on is stored as "State". It needs nothing of the user interface: the main window's logic
 // drives start-up and shows the count as one of the observers.
@@ -10,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,9 @@ public:
     // Puts `definitions` in force from the next row looked up on; answers how many definitions are
     // now in force.
     std::size_t ReplaceDefinitions(DefinitionList definitions);
+    // Puts the range lists `lists` (the allow-list taken out) in force beside sw2.def from the next
+    // row looked up on.
+    void ReplaceLists(std::shared_ptr<const ListSet> lists);
     // A list was put in force since start (an empty file counts: it was read).
     bool DefinitionsLoaded() const { return definitionsLoaded_; }
     const Blocklist& blocklist() const { return blocklist_; }
@@ -89,6 +95,8 @@ public:
     std::uint64_t SweepsRun() const { return sweepsRun_; }
 
 private:
+    // The one way to replace what the guard enforces.
+    void Enforce(Blocklist next);
     void Intercepted(const Interception& interception);
 
     GuardPlatform platform_;

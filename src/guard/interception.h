@@ -17,7 +17,11 @@ struct Interception {
     std::uint32_t remoteAddr = 0;
     std::uint32_t remotePort = 0;
     std::uint32_t processId = 0;  // 0 when the system named no owner
-    std::string list;             // the list that holds the remote address ("sw2.def")
+    std::string list;             // the list that holds the remote address ("sw2.def", "level1.gz")
+    std::string label;            // the label of the range that holds it; empty for sw2.def or none
+
+    // "list: label", or the list alone when there is no label: how a record names the reason.
+    std::string Reason() const { return label.empty() ? list : list + ": " + label; }
 };
 
 class InterceptionObserver {

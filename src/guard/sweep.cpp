@@ -34,7 +34,7 @@ void ConnectionSweep::SweepConnections() {
         ++current_.intercepted;
         if (intercepted_) {
             intercepted_(Interception{std::chrono::system_clock::now(), row.localAddr, row.localPort, row.remoteAddr,
-                                      row.remotePort, owner, std::string(match.list)});
+                                      row.remotePort, owner, std::string(match.list), std::string(match.label)});
         }
     }
     last_ = current_;

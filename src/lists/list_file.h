@@ -47,7 +47,11 @@ struct ParsedList {
 // ends accepted). False, with `problem` in words ("it is not a list in a known format", "its
 // gzip data is damaged"), when the bytes cannot be read as a list at all; a file of blank and
 // comment lines only is a CIDR list with no ranges.
-bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem);
+// A gzip file that would unpack to more than `maxUnpackedBytes` is refused ("it unpacks to more than
+// ..."). On failure `list` is left untouched.
+inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{1} << 30;
+bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem,
+                  std::size_t maxUnpackedBytes = kMaxUnpackedBytes);
 
 // "N ranges, M lines not understood" for a report.
 std::string DescribeList(const ParsedList& list);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lists/list_file.h"
@@ -62,9 +63,19 @@ public:
 private:
     RangeSet blocked_;
     RangeSet allowed_;
-    // Cold part: implementation's choice.
+    // Cold part: every source range with its list, ascending by first address, and the largest last
+    // address up to each position, so Find halves to the last range starting at or below the
+    // address and walks back only while an earlier range may still reach it.
+    struct SourceRange {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::uint32_t label = kNoLabel;
+        std::uint32_t list = 0;
+    };
     std::vector<std::string> names_;
-    std::vector<ParsedList> sources_;
+    std::vector<ParsedList> sources_;  // their labels only (the ranges are in byFirst_)
+    std::vector<SourceRange> byFirst_;
+    std::vector<std::uint32_t> reach_;
 };
 
 // Reads every file of `folder` (the lists folder; subfolders and files ending in ".part" are

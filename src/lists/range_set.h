@@ -18,6 +18,13 @@ struct AddressRange {
 // A set of addresses kept as sorted, disjoint, non-adjacent ranges, built once and then only read.
 // The lookup is the hot path of every sweep: it reads a small fixed index and, nearly always, one
 // cache line.
+//
+// Layout: the boundary points of the merged ranges (each range's first address and the address
+// after its last, the latter left out at 2^32) in ascending order, each kept as its low 16 bits,
+// plus a fixed index of 65,537 entries telling where the points of each high 16 bits begin. An
+// address is in the set when an odd number of points lie at or below it: the index entry of its high
+// half plus the points of its group at or below its low half. That is 4 bytes per merged range and
+// 256 KB fixed, so at most 8 bytes per range from about 64,000 ranges on.
 class RangeSet {
 public:
     RangeSet() = default;
@@ -25,11 +32,34 @@ public:
     // The set of every address in `ranges` (in any order; overlapping, adjacent, repeated ranges
     // are fine; `ranges` is used up as scratch space).
     static RangeSet FromRanges(std::vector<AddressRange>& ranges);
+    // The set of `merged`, which is already sorted, disjoint and non-adjacent (as Ranges() gives).
+    static RangeSet FromMergedRanges(const std::vector<AddressRange>& merged);
 
     // The addresses of this set that are not in `other`.
     RangeSet Minus(const RangeSet& other) const;
 
-    bool Contains(std::uint32_t address) const;
+    bool Contains(std::uint32_t address) const {
+        if (ranges_ == 0) return false;
+        const std::uint32_t high = address >> 16;
+        const std::uint32_t low = address & 0xFFFFu;
+        const std::uint32_t begin = index_[high];
+        const std::uint16_t* point = points_.data() + begin;
+        std::uint32_t count = index_[high + 1] - begin;
+        // Halve a large group down to a cache line's worth, then count the points at or below.
+        std::uint32_t at = 0;
+        while (count > 32) {
+            const std::uint32_t half = count / 2;
+            if (point[at + half - 1] <= low) {
+                at += half;
+                count -= half;
+            } else {
+                count = half;
+            }
+        }
+        std::uint32_t below = at;
+        for (std::uint32_t i = 0; i < count; ++i) below += point[at + i] <= low ? 1u : 0u;
+        return ((begin + below) & 1u) != 0;
+    }
 
     // Merged ranges, and the addresses they cover (up to 2^32).
     std::size_t size() const;
@@ -43,9 +73,8 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
-    // Implementation chooses the layout.
-    std::vector<std::uint32_t> index_;   // (illustrative) per high 16 bits: first boundary
-    std::vector<std::uint16_t> points_;  // (illustrative) low 16 bits of each boundary
+    std::vector<std::uint32_t> index_;   // 65,537 entries: where the points of each high 16 bits begin
+    std::vector<std::uint16_t> points_;  // low 16 bits of each boundary point, ascending
     std::uint64_t addresses_ = 0;
     std::size_t ranges_ = 0;
 };

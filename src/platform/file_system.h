@@ -8,8 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorel::platform {
+
+// One entry of a folder: its name (no path), whether it is a folder, its size in bytes and when it
+// was last written (FILETIME ticks; only compared, to see a change).
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+};
 
 // A failed file operation: the system error number and its description.
 struct FileError {
@@ -55,6 +65,13 @@ public:
         std::string content;
         if (!Exists(path) || !ReadAll(path, content)) return std::nullopt;
         return content.size();
+    }
+
+    // The files and subfolders of the folder `path` (without "." and ".."), in no particular order;
+    // empty when the folder is missing or cannot be read. This default knows of none.
+    virtual std::vector<FolderEntry> ListFolder(const std::string& path) {
+        (void)path;
+        return {};
     }
 
     // Creates one folder level.

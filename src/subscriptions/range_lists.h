@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,26 @@ public:
 
     std::string ListsFolder() const;   // programFolder + "\lists"
     std::string PathOf(const std::string& name) const;  // ListsFolder() + "\" + name
+    std::string AllowPath() const;     // programFolder + "\allow.txt"
+
+    // Whether `name` can name a file of the lists folder (and its settings' key): not empty, no
+    // folder separators, no drive, not "." or "..". The changing calls ignore any other name.
+    static bool IsListName(const std::string& name);
 
 private:
+    // What the change check compares: each list file (".part" files left out) and the allow-list.
+    struct FileState {
+        std::string name;
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;
+        bool allowList = false;
+        bool operator==(const FileState&) const = default;
+    };
+    std::vector<FileState> TakeSnapshot();
+    ListSettings StoredSettings(const std::string& name);
+    std::vector<ListSettings> StoredSettings();  // of every list with a key
+
+
     platform::Registry& registry_;
     platform::FileSystem& files_;
     std::string programFolder_;
@@ -71,6 +90,7 @@ private:
     std::function<void(const std::string&)> report_;
     std::vector<ListReport> reports_;
     std::shared_ptr<const ListSet> inForce_;
+    std::optional<std::vector<FileState>> snapshot_;  // of the last reading; none before the first
 };
 
 }  // namespace vantorel

@@ -266,6 +266,43 @@ class Journeys(unittest.TestCase):
         examined = re.findall(r"the last sweep examined (\d+) rows", SESSION.said())
         self.assertGreater(int(examined[-1]), 2500, "every sweep looked at the many connections")
 
+    def test_range_lists_and_the_allow_list_take_effect_while_the_program_runs(self):
+        """No lists folder at first; a CIDR list dropped into it, then an allow-list beside the program, each
+        in force within a few seconds, without a restart."""
+        SESSION.reg_add(HKCU_KEY, "State", "1")
+        history = os.path.join(SESSION.prefix, "drive_c", "ProgramData", "Vantorel", "history.csv")
+        if os.path.exists(history):
+            os.remove(history)
+        self.connect(("127.0.0.2", 1))
+        self.start()
+
+        def attempts():
+            w = SESSION.find(is_main, timeout=5)
+            return int(w.caption.split()[2]) if w is not None else -1
+
+        def sweeps():
+            return SESSION.said().count("Swept the connection table")
+
+        self.assertTrue(wait_for(lambda: sweeps() >= 2, 30), SESSION.said())
+        self.assertIn("Lists in force: 0 ranges, 0 addresses\n", SESSION.said())
+        self.assertEqual(attempts(), 0, "127.0.0.2 is on no list")
+
+        os.mkdir(os.path.join(self.folder, "lists"))
+        write(os.path.join(self.folder, "lists", "loopback.txt"), b"# test\r\n127.0.0.2/32 ; the peer\r\nnot an address\r\n")
+        self.assertTrue(wait_for(lambda: "Lists: loopback.txt: 1 range, 1 line not understood\n"
+                                         "Lists in force: 1 range, 1 address\n" in SESSION.said(), 15), SESSION.said())
+        self.assertTrue(wait_for(lambda: attempts() > 0, 15), "counted from the list, no restart")
+
+        write(os.path.join(self.folder, "allow.txt"), b"127.0.0.2\n")
+        self.assertTrue(wait_for(lambda: "Lists: allow.txt: 1 range, 0 lines not understood\n"
+                                         "Lists in force: 0 ranges, 0 addresses\n" in SESSION.said(), 15), SESSION.said())
+        counted, swept = attempts(), sweeps()
+        self.assertTrue(wait_for(lambda: sweeps() > swept + 2, 15))
+        self.assertEqual(attempts(), counted, "allowed: no longer counted")
+        with open(history, newline="", encoding="utf-8") as f:
+            lists = {line[7] for line in list(csv.reader(f))[1:]}
+        self.assertEqual(lists, {"loopback.txt"}, "a CIDR line has no label")
+
     def test_hidden_in_the_tray_by_setting_by_minimising_and_by_alt_t_and_back_by_the_icon(self):
         SESSION.reg_add(HKLM_KEY, "Tray", "1")
         self.start()

@@ -70,14 +70,16 @@ class Setup(unittest.TestCase):
             self.assertEqual(SESSION.run_in_desktop(setup_exe() + " /S"), 0)
             self.assertIsNotNone(holder.poll(), "the setup returned after the program had ended")
         self.assertEqual(sorted(os.listdir(self.folder)),
-                         ["defver", "sw2.def", "uninstall.exe", "update.pub", "vantorel.exe"])
+                         ["defver", "lists", "sw2.def", "uninstall.exe", "update.pub", "vantorel.exe"])
+        self.assertEqual(os.listdir(os.path.join(self.folder, "lists")), [])
         self.assertEqual(read(os.path.join(self.folder, "vantorel.exe")), read(os.path.join(BUILD, "vantorel.exe")))
         self.assertEqual(read(os.path.join(self.folder, "update.pub")), read(os.path.join(ROOT, "deploy/keys/update.pub")))
         self.assertEqual(read(os.path.join(self.folder, "sw2.def")), read(os.path.join(ROOT, "data", "sw2.def")))
         shortcut = read(unix(r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Vantorel.lnk"))
         self.assertIn((PROGRAM_FILES + r"\vantorel.exe").encode("utf-16-le"), shortcut)
         entry = SESSION.reg_values(UNINSTALL_KEY)
-        size = sum(os.path.getsize(os.path.join(self.folder, f)) for f in os.listdir(self.folder))
+        size = sum(os.path.getsize(p) for p in (os.path.join(self.folder, f) for f in os.listdir(self.folder))
+                   if os.path.isfile(p))
         self.assertEqual(entry.pop("EstimatedSize"), size // 1024, "in KB")
         self.assertEqual(entry, {
             "DisplayName": "Vantorel", "DisplayVersion": version(), "Publisher": "Vantorel",
@@ -125,8 +127,15 @@ class Setup(unittest.TestCase):
             SESSION.reg_add(root + "\\" + RUN, "Vantorel", f'"{PROGRAM_FILES}\\vantorel.exe"')
         SESSION.reg_add("HKLM\\" + RUN, "Other", "other.exe")
         write(os.path.join(self.folder, "VTSetup.exe"), b"left by the update check")
+        # The user's range lists and allow-list stay; an unfinished download goes.
+        for name, content in (("lists/mine.txt", b"10.0.0.0/8\n"), ("lists/mine.txt.part", b"10."),
+                              ("allow.txt", b"10.0.0.1\n")):
+            write(os.path.join(self.folder, name), content)
         self.assertEqual(SESSION.run_in_desktop(f'"{PROGRAM_FILES}\\uninstall.exe" /S'), 0)
-        self.assertTrue(wait_for(lambda: not os.path.exists(self.folder), 60), "the folder goes")
+        self.assertTrue(wait_for(lambda: sorted(os.listdir(self.folder)) == ["allow.txt", "lists"], 60),
+                        os.listdir(self.folder))
+        self.assertEqual(os.listdir(os.path.join(self.folder, "lists")), ["mine.txt"])
+        shutil.rmtree(self.folder)
         self.assertFalse(any(is_main(w) for w in SESSION.windows()))
         self.assertFalse(os.path.exists(unix(r"C:\windows\system32\tasks\Vantorel")))
         for key in (UNINSTALL_KEY, HKCU_KEY, HKLM_KEY):

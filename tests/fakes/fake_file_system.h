@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -27,6 +28,27 @@ public:
         if (it == files.end() || unreadable.count(path) != 0) return false;
         content = it->second;
         return true;
+    }
+
+    // Files and folders directly inside `path`; a file's time is its entry in `modified` (0 when absent).
+    std::map<std::string, std::int64_t> modified;
+    std::vector<platform::FolderEntry> ListFolder(const std::string& path) override {
+        std::vector<platform::FolderEntry> entries;
+        const std::string prefix = Trim(path) + "\\";
+        auto child = [&](const std::string& full) {
+            return full.size() > prefix.size() && full.compare(0, prefix.size(), prefix) == 0 &&
+                   full.find('\\', prefix.size()) == std::string::npos;
+        };
+        if (!FolderExists(path)) return entries;
+        for (const auto& [name, content] : files)
+            if (child(name)) {
+                auto time = modified.find(name);
+                entries.push_back({name.substr(prefix.size()), false, content.size(),
+                                   time == modified.end() ? 0 : time->second});
+            }
+        for (const std::string& name : folders)
+            if (child(name)) entries.push_back({name.substr(prefix.size()), true, 0, 0});
+        return entries;
     }
 
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }

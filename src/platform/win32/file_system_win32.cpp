@@ -163,6 +163,29 @@ bool Win32FileSystem::FolderExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::vector<platform::FolderEntry> Win32FileSystem::ListFolder(const std::string& path) {
+    std::vector<platform::FolderEntry> entries;
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '\\') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        platform::FolderEntry entry;
+        entry.name = name;
+        entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.size = std::uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
+        entry.modified = static_cast<std::int64_t>(std::uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32 |
+                                                   found.ftLastWriteTime.dwLowDateTime);
+        entries.push_back(std::move(entry));
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return entries;
+}
+
 bool Win32FileSystem::CreateFolder(const std::string& path, platform::FileError& error) {
     if (::CreateDirectoryA(FolderName(path).c_str(), nullptr)) return true;
     error = LastError();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -14,6 +15,8 @@ public:
     bool FolderExists(const std::string& path) override;
     bool ReadAll(const std::string& path, std::string& content) override;
     std::optional<std::uint64_t> ReadableSize(const std::string& path) override;
+    // FindFirstFileA / FindNextFileA over "path\\*".
+    std::vector<platform::FolderEntry> ListFolder(const std::string& path) override;
     bool CreateFolder(const std::string& path, platform::FileError& error) override;
     // The file is flushed to the disk when closed, so a replace never puts a half-written file in place.
     std::unique_ptr<platform::FileWriter> CreateNew(const std::string& path, platform::FileError& error) override;

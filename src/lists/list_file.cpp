@@ -1,0 +1,338 @@
+// Reading one range list: unpacking gzip with zlib, telling the format from the first meaningful
+// lines, then one pass over the lines with a hand-written reader (no copies of lines, no regular
+// expressions), so a list of a million ranges reads in tens of milliseconds.
+#include "lists/list_file.h"
+
+#include <zlib.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::size_t kDetectLines = 64;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p < end && IsBlank(*p)) ++p;
+    return p;
+}
+const char* TrimEnd(const char* begin, const char* end) {
+    while (end > begin && IsBlank(end[-1])) --end;
+    return end;
+}
+
+// a.b.c.d, each octet one to three decimal digits (leading zeros are decimal) up to 255. Returns
+// the position after it, or nullptr.
+const char* ReadAddress(const char* p, const char* end, std::uint32_t& address) {
+    std::uint32_t value = 0;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet != 0) {
+            if (p == end || *p != '.') return nullptr;
+            ++p;
+        }
+        std::uint32_t v = 0;
+        const char* start = p;
+        while (p < end && IsDigit(*p) && p - start < 3) v = v * 10 + static_cast<std::uint32_t>(*p++ - '0');
+        if (p == start || v > 255 || (p < end && IsDigit(*p))) return nullptr;
+        value = value << 8 | v;
+    }
+    address = value;
+    return p;
+}
+
+// "first-last" (blanks around the dash allowed) filling [p, end) exactly; a reversed range is put in
+// order.
+bool ReadRange(const char* p, const char* end, std::uint32_t& first, std::uint32_t& last) {
+    p = ReadAddress(SkipBlanks(p, end), end, first);
+    if (p == nullptr) return false;
+    p = SkipBlanks(p, end);
+    if (p == end || *p != '-') return false;
+    p = ReadAddress(SkipBlanks(p + 1, end), end, last);
+    if (p == nullptr || SkipBlanks(p, end) != end) return false;
+    if (first > last) std::swap(first, last);
+    return true;
+}
+
+enum class LineKind { Range, Ignored, NotUnderstood };
+
+struct Line {
+    std::uint32_t first = 0, last = 0;
+    const char* label = nullptr;
+    std::size_t labelSize = 0;
+};
+
+// "label:first-last": the range follows the last ':'.
+LineKind ReadP2p(const char* begin, const char* end, Line& line) {
+    const char* colon = end;
+    while (colon > begin && colon[-1] != ':') --colon;
+    if (colon == begin || !ReadRange(colon, end, line.first, line.last)) return LineKind::NotUnderstood;
+    const char* labelEnd = TrimEnd(begin, colon - 1);
+    line.label = begin;
+    line.labelSize = static_cast<std::size_t>(labelEnd - begin);
+    return LineKind::Range;
+}
+
+// "first - last , level , label": blocks when the level is below 127.
+LineKind ReadDat(const char* begin, const char* end, Line& line) {
+    const char* comma = static_cast<const char*>(std::memchr(begin, ',', static_cast<std::size_t>(end - begin)));
+    if (comma == nullptr || !ReadRange(begin, comma, line.first, line.last)) return LineKind::NotUnderstood;
+    const char* p = SkipBlanks(comma + 1, end);
+    const char* digits = p;
+    std::uint32_t level = 0;
+    while (p < end && IsDigit(*p)) {
+        if (level < 1000) level = level * 10 + static_cast<std::uint32_t>(*p - '0');
+        ++p;
+    }
+    if (p == digits) return LineKind::NotUnderstood;
+    p = SkipBlanks(p, end);
+    if (p < end) {
+        if (*p != ',') return LineKind::NotUnderstood;
+        p = SkipBlanks(p + 1, end);
+    }
+    if (level >= 127) return LineKind::Ignored;
+    line.label = p;
+    line.labelSize = static_cast<std::size_t>(end - p);
+    return LineKind::Range;
+}
+
+// "a.b.c.d", "a.b.c.d/n" or "first-last", with an optional trailing "; comment" or "# comment".
+LineKind ReadCidr(const char* begin, const char* end, Line& line) {
+    for (const char* c = begin; c < end; ++c)
+        if (*c == '#' || *c == ';') {
+            end = TrimEnd(begin, c);
+            break;
+        }
+    line.label = nullptr;
+    line.labelSize = 0;
+    const char* p = ReadAddress(begin, end, line.first);
+    if (p == nullptr) return LineKind::NotUnderstood;
+    const char* after = SkipBlanks(p, end);
+    if (after == end) {
+        line.last = line.first;
+        return LineKind::Range;
+    }
+    if (*after == '-') return ReadRange(begin, end, line.first, line.last) ? LineKind::Range : LineKind::NotUnderstood;
+    if (*p != '/') return LineKind::NotUnderstood;
+    ++p;
+    const char* digits = p;
+    std::uint32_t bits = 0;
+    while (p < end && IsDigit(*p) && p - digits < 2) bits = bits * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    if (p == digits || bits > 32 || SkipBlanks(p, end) != end) return LineKind::NotUnderstood;
+    const std::uint32_t mask = bits == 0 ? 0u : 0xFFFFFFFFu << (32 - bits);
+    line.first &= mask;
+    line.last = line.first | ~mask;
+    return LineKind::Range;
+}
+
+LineKind ReadLine(ListFormat format, const char* begin, const char* end, Line& line) {
+    switch (format) {
+        case ListFormat::P2p: return ReadP2p(begin, end, line);
+        case ListFormat::Dat: return ReadDat(begin, end, line);
+        case ListFormat::Cidr: return ReadCidr(begin, end, line);
+        case ListFormat::Unknown: break;
+    }
+    return LineKind::NotUnderstood;
+}
+
+// Calls onLine(begin, end) for each line, trimmed of blanks and a CR, that is neither blank nor a
+// comment ("#", ";", and "//" where `slashes` is set). Stops when onLine answers false.
+template <typename OnLine>
+void ForEachLine(std::string_view text, bool slashes, OnLine&& onLine) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* next = lineEnd == nullptr ? end : lineEnd + 1;
+        if (lineEnd == nullptr) lineEnd = end;
+        if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+        const char* begin = SkipBlanks(p, lineEnd);
+        lineEnd = TrimEnd(begin, lineEnd);
+        p = next;
+        if (begin == lineEnd || *begin == '#' || *begin == ';') continue;
+        if (slashes && lineEnd - begin >= 2 && begin[0] == '/' && begin[1] == '/') continue;
+        if (!onLine(begin, lineEnd)) return;
+    }
+}
+
+// The format most of the first meaningful lines are read as; Unknown when none is; Cidr for a file
+// without meaningful lines.
+ListFormat Detect(std::string_view text) {
+    constexpr ListFormat kFormats[3] = {ListFormat::P2p, ListFormat::Dat, ListFormat::Cidr};
+    std::size_t votes[3] = {0, 0, 0};
+    std::size_t lines = 0;
+    ForEachLine(text, true, [&](const char* begin, const char* end) {
+        Line line;
+        for (int f = 0; f < 3; ++f) votes[f] += ReadLine(kFormats[f], begin, end, line) != LineKind::NotUnderstood;
+        return ++lines < kDetectLines;
+    });
+    if (lines == 0) return ListFormat::Cidr;
+    int best = 0;
+    for (int f = 1; f < 3; ++f)
+        if (votes[f] > votes[best]) best = f;
+    return votes[best] == 0 ? ListFormat::Unknown : kFormats[best];
+}
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+
+// Unpacks gzip data (one or more members) into `out`.
+bool Gunzip(std::string_view in, std::unique_ptr<char, FreeDeleter>& out, std::size_t& outSize, std::size_t limit,
+            std::string& problem) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+        problem = "its gzip data cannot be unpacked (zlib could not start)";
+        return false;
+    }
+    // The last four bytes give the unpacked size modulo 2^32: a good first guess.
+    std::size_t capacity = 1 << 16;
+    if (in.size() >= 18) {
+        const auto* tail = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
+        const std::size_t hint = tail[0] | tail[1] << 8 | tail[2] << 16 | std::size_t{tail[3]} << 24;
+        if (hint + 1 > capacity) capacity = hint + 1;
+    }
+    // Deflate packs at most about 1032 to 1: a larger claim is not believed.
+    if (in.size() < limit / 1032 && capacity > in.size() * 1032 + 1) capacity = in.size() * 1032 + 1;
+    if (capacity > limit + 1) capacity = limit + 1;
+    out.reset(static_cast<char*>(std::malloc(capacity)));
+    std::size_t done = 0, consumed = 0;
+    bool ok = out != nullptr;
+    if (!ok) problem = "there is not enough memory to unpack it";
+    while (ok) {
+        if (done == capacity) {
+            if (capacity > limit) {
+                problem = "it unpacks to more than " + std::to_string(limit >> 20) + " MB";
+                ok = false;
+                break;
+            }
+            std::size_t grown = capacity * 2 > limit + 1 ? limit + 1 : capacity * 2;
+            char* bigger = static_cast<char*>(std::realloc(out.get(), grown));
+            if (bigger == nullptr) {
+                problem = "there is not enough memory to unpack it";
+                ok = false;
+                break;
+            }
+            out.release();
+            out.reset(bigger);
+            capacity = grown;
+        }
+        const std::size_t inLeft = in.size() - consumed;
+        const std::size_t outLeft = capacity - done;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + consumed));
+        stream.avail_in = static_cast<uInt>(inLeft > UINT_MAX ? UINT_MAX : inLeft);
+        stream.next_out = reinterpret_cast<Bytef*>(out.get() + done);
+        stream.avail_out = static_cast<uInt>(outLeft > UINT_MAX ? UINT_MAX : outLeft);
+        const uInt availIn = stream.avail_in, availOut = stream.avail_out;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        consumed += availIn - stream.avail_in;
+        done += availOut - stream.avail_out;
+        if (result == Z_STREAM_END) {
+            // Another member may follow; anything else after the data is damage (zero padding aside).
+            const std::string_view rest = in.substr(consumed);
+            if (rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == 0x1f &&
+                static_cast<unsigned char>(rest[1]) == 0x8b) {
+                inflateReset(&stream);
+                continue;
+            }
+            if (rest.find_first_not_of('\0') != std::string_view::npos) {
+                problem = "its gzip data is damaged (unexpected bytes after the end)";
+                ok = false;
+            }
+            break;
+        }
+        if (result == Z_BUF_ERROR && availIn == stream.avail_in && availOut == stream.avail_out &&
+            consumed < in.size() && done < capacity) {
+            problem = "its gzip data is damaged";
+            ok = false;
+        } else if (result == Z_BUF_ERROR && stream.avail_in == 0 && consumed == in.size()) {
+            problem = "its gzip data is cut short";
+            ok = false;
+        } else if (result != Z_OK && result != Z_BUF_ERROR) {
+            problem = "its gzip data is damaged";
+            ok = false;
+        } else if (result == Z_OK && consumed == in.size() && stream.avail_out != 0) {
+            problem = "its gzip data is cut short";
+            ok = false;
+        }
+    }
+    inflateEnd(&stream);
+    outSize = done;
+    return ok;
+}
+
+}  // namespace
+
+std::string_view FormatName(ListFormat format) {
+    switch (format) {
+        case ListFormat::P2p: return "p2p";
+        case ListFormat::Dat: return "dat";
+        case ListFormat::Cidr: return "CIDR";
+        case ListFormat::Unknown: break;
+    }
+    return "unknown";
+}
+
+std::string_view ParsedList::Label(std::uint32_t index) const {
+    if (index >= labelEnds.size()) return {};
+    const std::uint32_t begin = index == 0 ? 0 : labelEnds[index - 1];
+    return std::string_view(labelText).substr(begin, labelEnds[index] - begin);
+}
+
+bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem, std::size_t maxUnpackedBytes) {
+    ParsedList parsed;
+    std::unique_ptr<char, FreeDeleter> unpacked;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+        static_cast<unsigned char>(bytes[1]) == 0x8b) {
+        std::size_t size = 0;
+        if (!Gunzip(bytes, unpacked, size, maxUnpackedBytes, problem)) return false;
+        bytes = std::string_view(unpacked.get(), size);
+        parsed.compressed = true;
+    }
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+
+    parsed.format = Detect(bytes);
+    if (parsed.format == ListFormat::Unknown) {
+        problem = "it is not a list in a known format";
+        return false;
+    }
+    const ListFormat format = parsed.format;
+    std::uint32_t lastLabel = kNoLabel;
+    std::string_view lastText;
+    ForEachLine(bytes, format != ListFormat::Cidr, [&](const char* begin, const char* end) {
+        Line line;
+        const LineKind kind = ReadLine(format, begin, end, line);
+        if (kind == LineKind::NotUnderstood) ++parsed.linesNotUnderstood;
+        if (kind != LineKind::Range) return true;
+        std::uint32_t label = kNoLabel;
+        if (line.labelSize != 0) {
+            const std::string_view text(line.label, line.labelSize);
+            if (lastLabel != kNoLabel && text == lastText) {
+                label = lastLabel;
+            } else {
+                parsed.labelText.append(text);
+                parsed.labelEnds.push_back(static_cast<std::uint32_t>(parsed.labelText.size()));
+                label = lastLabel = static_cast<std::uint32_t>(parsed.labelEnds.size() - 1);
+                lastText = text;
+            }
+        }
+        parsed.ranges.push_back({line.first, line.last, label});
+        return true;
+    });
+    list = std::move(parsed);
+    return true;
+}
+
+std::string DescribeList(const ParsedList& list) {
+    const std::size_t ranges = list.ranges.size(), bad = list.linesNotUnderstood;
+    return std::to_string(ranges) + (ranges == 1 ? " range, " : " ranges, ") + std::to_string(bad) +
+           (bad == 1 ? " line" : " lines") + " not understood";
+}
+
+}  // namespace vantorel

@@ -1,0 +1,150 @@
+// The lists in force: every list's ranges sorted together once, merged into the hot set (less the
+// allow-list), and kept by first address for the cold question of which list blocked an address.
+#include "lists/list_set.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "lists/sort_ranges.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The addresses a list's own ranges cover; sorts its ranges by first address on the way.
+std::uint64_t CoveredAddresses(ParsedList& list) {
+    std::vector<LabelledRange> scratch;
+    lists_detail::SortByFirst(list.ranges, scratch);
+    std::vector<AddressRange> merged;
+    lists_detail::MergeSorted(list.ranges.data(), list.ranges.size(), merged);
+    std::uint64_t addresses = 0;
+    for (const AddressRange& r : merged) addresses += std::uint64_t{r.last} - r.first + 1;
+    return addresses;
+}
+
+// Reads one file into `list`, filling the report; false when it cannot be read.
+bool ReadOne(platform::FileSystem& files, const std::string& path, ParsedList& list, ListReport& report) {
+    std::string bytes;
+    if (!files.ReadAll(path, bytes)) {
+        report.problem = "it cannot be opened for reading";
+        return false;
+    }
+    if (!ReadListFile(bytes, list, report.problem)) return false;
+    report.read = true;
+    report.format = list.format;
+    report.compressed = list.compressed;
+    report.ranges = list.ranges.size();
+    report.linesNotUnderstood = list.linesNotUnderstood;
+    report.addresses = CoveredAddresses(list);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const ListSet> ListSet::Build(std::vector<std::pair<std::string, ParsedList>> lists,
+                                              const RangeSet& allowed) {
+    auto set = std::make_shared<ListSet>();
+    std::size_t total = 0;
+    for (const auto& [name, list] : lists) total += list.ranges.size();
+    set->byFirst_.reserve(total);
+    set->names_.reserve(lists.size());
+    set->sources_.reserve(lists.size());
+    for (auto& [name, list] : lists) {
+        const std::uint32_t index = static_cast<std::uint32_t>(set->names_.size());
+        for (const LabelledRange& r : list.ranges) set->byFirst_.push_back({r.first, r.last, r.label, index});
+        list.ranges = {};
+        set->names_.push_back(std::move(name));
+        set->sources_.push_back(std::move(list));
+    }
+    std::vector<SourceRange> scratch;
+    lists_detail::SortByFirst(set->byFirst_, scratch);
+    scratch = {};
+    std::vector<AddressRange> merged;
+    lists_detail::MergeSorted(set->byFirst_.data(), set->byFirst_.size(), merged);
+    set->blocked_ = RangeSet::FromMergedRanges(merged).Minus(allowed);
+    set->allowed_ = allowed;
+    set->reach_.resize(set->byFirst_.size());
+    std::uint32_t reach = 0;
+    for (std::size_t i = 0; i < set->byFirst_.size(); ++i) {
+        reach = std::max(reach, set->byFirst_[i].last);
+        set->reach_[i] = reach;
+    }
+    return set;
+}
+
+ListHit ListSet::Find(std::uint32_t address) const {
+    if (!blocked_.Contains(address)) return {};
+    auto after = std::upper_bound(byFirst_.begin(), byFirst_.end(), address,
+                                  [](std::uint32_t a, const SourceRange& r) { return a < r.first; });
+    for (std::size_t i = static_cast<std::size_t>(after - byFirst_.begin()); i-- > 0 && reach_[i] >= address;) {
+        const SourceRange& r = byFirst_[i];
+        if (r.last >= address) return {names_[r.list], sources_[r.list].Label(r.label)};
+    }
+    return {};
+}
+
+std::size_t ListSet::ColdBytes() const {
+    std::size_t bytes = byFirst_.capacity() * sizeof(SourceRange) + reach_.capacity() * sizeof(std::uint32_t);
+    for (const std::string& name : names_) bytes += name.capacity();
+    for (const ParsedList& list : sources_)
+        bytes += list.labelText.capacity() + list.labelEnds.capacity() * sizeof(std::uint32_t);
+    return bytes;
+}
+
+std::shared_ptr<const ListSet> LoadLists(platform::FileSystem& files, const std::string& folder,
+                                         const std::string& allowPath, const std::vector<std::string>& disabled,
+                                         std::vector<ListReport>& reports) {
+    reports.clear();
+    std::vector<platform::FolderEntry> entries = files.ListFolder(folder);
+    std::sort(entries.begin(), entries.end(), [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+        const std::string la = Lower(a.name), lb = Lower(b.name);
+        return la != lb ? la < lb : a.name < b.name;
+    });
+    std::vector<std::string> off;
+    for (const std::string& name : disabled) off.push_back(Lower(name));
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+
+    std::vector<std::pair<std::string, ParsedList>> lists;
+    for (const platform::FolderEntry& entry : entries) {
+        const std::string lower = Lower(entry.name);
+        if (entry.folder || EndsWith(lower, ".part") || Lower(prefix + entry.name) == Lower(allowPath)) continue;
+        ListReport report;
+        report.name = entry.name;
+        if (std::find(off.begin(), off.end(), lower) != off.end()) {
+            report.enabled = false;
+            reports.push_back(std::move(report));
+            continue;
+        }
+        ParsedList list;
+        if (ReadOne(files, prefix + entry.name, list, report)) lists.emplace_back(entry.name, std::move(list));
+        reports.push_back(std::move(report));
+    }
+
+    RangeSet allowed;
+    if (files.FileExists(allowPath)) {
+        ListReport report;
+        report.name = kAllowListName;
+        ParsedList list;
+        if (ReadOne(files, allowPath, list, report)) {
+            std::vector<AddressRange> ranges;
+            ranges.reserve(list.ranges.size());
+            for (const LabelledRange& r : list.ranges) ranges.push_back({r.first, r.last});
+            allowed = RangeSet::FromRanges(ranges);
+        }
+        reports.push_back(std::move(report));
+    }
+    return ListSet::Build(std::move(lists), allowed);
+}
+
+}  // namespace vantorel
