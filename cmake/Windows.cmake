@@ -78,6 +78,9 @@ endfunction()
 
 vantorel_wine_test(registry_win32_tests tests/win32/registry_win32_test.cpp)
 
+# The range lists read from a real folder, gzip unpacked by the statically linked zlib.
+vantorel_wine_test(lists_win32_tests tests/win32/lists_win32_test.cpp)
+
 # The push button: the GDI canvas and window class.
 target_sources(vantorel_win32 PRIVATE
     src/platform/win32/gdi_canvas.cpp
@@ -149,8 +152,8 @@ set_tests_properties(options_updates_win32_tests PROPERTIES FIXTURES_REQUIRED "w
     RESOURCE_LOCK nginx_www)
 
 # Subscriptions of range lists with the real WinINet against nginx, and a cut download from the scriptable server.
-vantorel_wine_test(lists_win32_tests tests/win32/lists_win32_test.cpp)
-set_tests_properties(lists_win32_tests PROPERTIES FIXTURES_REQUIRED "wine;nginx;http_server"
+vantorel_wine_test(subscriptions_win32_tests tests/win32/subscriptions_win32_test.cpp)
+set_tests_properties(subscriptions_win32_tests PROPERTIES FIXTURES_REQUIRED "wine;nginx;http_server"
     ENVIRONMENT "VANTOREL_NGINX_DIR=${VANTOREL_NGINX_DIR};VANTOREL_HTTP_PORT_FILE=${VANTOREL_HTTP_DIR}/server.port;http_proxy=;https_proxy=;no_proxy=127.0.0.1"
     RESOURCE_LOCK nginx_www)
 

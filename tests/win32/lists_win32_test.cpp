@@ -1,105 +1,88 @@
-// Subscriptions with the real WinINet, disk and registry under Wine: a p2p list fetched from nginx
-// (deploy/'s configuration, serving VANTOREL_NGINX_DIR/www/vt on a loopback port) is put in force and
-// its state says so; then an HTML page, an empty body (both from nginx) and a connection cut mid-body
-// (the scriptable server) are each refused, the installed copy byte for byte as it was, still in
-// force, no partial file left, and the state saying why. The list's settings and files are removed
-// afterwards.
+// The lists read from a real lists folder through the Win32 file system: FindFirstFileA listing, a
+// plain and a gzip list (unpacked by the zlib linked into the program), a subfolder and a partial
+// download left aside.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <string>
+#include <vector>
 
+#include "lists/list_set.h"
 #include "platform/win32/file_system_win32.h"
-#include "platform/win32/http_transfer_win32.h"
-#include "platform/win32/registry_win32.h"
-#include "subscriptions/list_subscriptions.h"
-#include "win32/ui_input.h"
 
-namespace vantorel {
+namespace vantorel::testing {
 namespace {
 
-using win32::ReadFile;
-
-ListSettings SettingsOf(RangeLists& lists, const std::string& name) {
-    for (const ListSettings& settings : lists.Settings())
-        if (settings.name == name) return settings;
-    return {};
+std::string Gzip(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
 }
 
-TEST(ListSubscriptionsWinInet, AListArrivesInForceAndEveryBadAnswerLeavesTheInstalledCopy) {
-    const char* nginx = std::getenv("VANTOREL_NGINX_DIR");
-    const char* scripted = std::getenv("VANTOREL_HTTP_PORT_FILE");
-    ASSERT_TRUE(nginx != nullptr && scripted != nullptr) << "the servers' fixtures are not set up";
-    const std::string server =
-        "http://127.0.0.1:" + std::to_string(std::atoi(ReadFile(std::string("Z:") + nginx + "/server.port").c_str()));
-    const std::string cutServer = "http://127.0.0.1:" + std::to_string(std::atoi(ReadFile(std::string("Z:") + scripted).c_str()));
-    const std::string www = std::string("Z:") + nginx + "/www/vt/";
-    const std::string p2p = "Loopback test:127.0.0.2-127.0.0.2\r\nDocumentation:192.0.2.0-192.0.2.255\r\n";
-    const std::pair<const char*, std::string> served[] = {
-        {"vtsub-list.p2p", p2p},
-        {"vtsub-page.html", "<!DOCTYPE html>\n<html><head><title>Moved</title></head><body>Gone</body></html>\n"},
-        {"vtsub-empty.p2p", ""}};
-    for (const auto& [name, content] : served) std::ofstream(www + name, std::ios::binary) << content;
-
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "vtlists-" + std::to_string(::GetCurrentProcessId());
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    win32::Win32Registry registry;
+TEST(ListsWin32, LoadsARealListsFolder) {
     win32::Win32FileSystem files;
-    win32::Win32MessagePump pump;
-    win32::WinInetTransfer transfer(pump);
-    std::shared_ptr<const ListSet> inForce;
-    std::string said;
-    RangeLists lists(registry, files, folder, [&](std::shared_ptr<const ListSet> set) { inForce = set; },
-                     [&](const std::string& line) { said += line; });
-    ListSubscriptions subscriptions(lists, transfer, files, pump);
-    subscriptions.Report = [&](const std::string& line) { said += line; };
-
-    std::string problem;
-    const std::string name = subscriptions.Add(server + "/vt/vtsub-list.p2p", problem);
-    ASSERT_EQ(name, "vtsub-list.p2p") << problem;
-    EXPECT_TRUE(subscriptions.Update(name)) << SettingsOf(lists, name).state;
-    const std::string path = lists.PathOf(name);
-    EXPECT_EQ(ReadFile(path), p2p);
-    ListSettings settings = SettingsOf(lists, name);
-    EXPECT_EQ(settings.state, "Updated: 2 ranges");
-    EXPECT_GT(settings.lastUpdate, 1700000000);
-    ASSERT_TRUE(inForce);
-    EXPECT_TRUE(inForce->Contains(0x7F000002));
-    EXPECT_EQ(lists.AddressesInForce(), 257u);
-    EXPECT_NE(said.find("List vtsub-list.p2p updated from " + server), std::string::npos) << said;
-
-    const std::pair<std::string, std::string> refused[] = {
-        {server + "/vt/vtsub-page.html", "Not updated: it is not a list in a known format"},
-        {server + "/vt/vtsub-empty.p2p", "Not updated: it holds no ranges"},
-        {cutServer + "/cut/5000/3072", "Not updated: The connection with the server was reset"},
-        {server + "/vt/vtsub-missing.p2p", "Not updated: The server returned the following response: HTTP/1.1 404"},
+    char temp[MAX_PATH] = {0};
+    ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string root = std::string(temp) + "vantorel-lists-" + std::to_string(::GetCurrentProcessId());
+    const std::string folder = root + "\\lists";
+    platform::FileError error;
+    ASSERT_TRUE(files.CreateFolder(root, error)) << error.description;
+    ASSERT_TRUE(files.CreateFolder(folder, error)) << error.description;
+    ASSERT_TRUE(files.CreateFolder(folder + "\\sub", error)) << error.description;
+    auto write = [&](const std::string& path, const std::string& bytes) {
+        auto writer = files.CreateNew(path, error);
+        ASSERT_TRUE(writer && writer->Write(bytes, error) && writer->Close(error)) << path;
     };
-    for (const auto& [source, state] : refused) {
-        settings = SettingsOf(lists, name);
-        settings.source = source;
-        lists.Store(settings);
-        inForce.reset();
-        EXPECT_FALSE(subscriptions.Update(name)) << source;
-        EXPECT_EQ(ReadFile(path), p2p) << source;
-        EXPECT_FALSE(files.FileExists(path + ".part")) << source;
-        settings = SettingsOf(lists, name);
-        EXPECT_EQ(settings.state.rfind(state, 0), 0u) << settings.state;
-        EXPECT_NE(settings.state.find("; the copy in force is kept"), std::string::npos) << settings.state;
-        EXPECT_EQ(inForce, nullptr) << source << ": nothing new was put in force";
-        EXPECT_EQ(lists.AddressesInForce(), 257u) << source;
+    write(folder + "\\level1.gz", Gzip("Org One:1.0.0.0-1.0.0.255\r\nOrg Two:2.0.0.0-2.0.0.15\r\n"));
+    const std::string drop = "; DROP\r\n3.0.0.0/24 ; SBL1\r\nnot an address\r\n";
+    write(folder + "\\drop.txt", drop);
+    write(folder + "\\next.gz.part", "4.0.0.0/8\n");
+    write(folder + "\\sub\\inner.txt", "5.0.0.0/8\n");
+    write(root + "\\allow.txt", "1.0.0.1\n");
+
+    std::vector<platform::FolderEntry> entries = files.ListFolder(folder);
+    EXPECT_EQ(entries.size(), 4u);
+    for (const auto& entry : entries) {
+        if (entry.name == "drop.txt") {
+            EXPECT_EQ(entry.size, drop.size());
+        }
+        EXPECT_EQ(entry.folder, entry.name == "sub") << entry.name;
+        EXPECT_NE(entry.modified, 0) << entry.name;
     }
 
-    lists.Remove(name);
-    EXPECT_FALSE(files.FileExists(path));
-    EXPECT_EQ(SettingsOf(lists, name).name, "") << "its settings went with it";
-    for (const auto& [file, content] : served) ::DeleteFileA((www + file).c_str());
-    ::RemoveDirectoryA(lists.ListsFolder().c_str());
-    EXPECT_TRUE(::RemoveDirectoryA(folder.c_str())) << "something was left behind in " << folder;
+    std::vector<ListReport> reports;
+    const auto set = LoadLists(files, folder, root + "\\allow.txt", {}, reports);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].name, "drop.txt");
+    EXPECT_EQ(reports[0].linesNotUnderstood, 1u);
+    EXPECT_EQ(reports[1].name, "level1.gz");
+    EXPECT_TRUE(reports[1].read && reports[1].compressed);
+    EXPECT_EQ(reports[1].format, ListFormat::P2p);
+    EXPECT_EQ(reports[1].addresses, 256u + 16u);
+    EXPECT_EQ(reports[2].name, "allow.txt");
+    EXPECT_EQ(set->Blocked().Addresses(), 256u + 16u + 256u - 1u);
+    EXPECT_EQ(set->Find(0x02000003u).label, "Org Two");
+    EXPECT_FALSE(set->Contains(0x01000001u));
+    EXPECT_FALSE(set->Contains(0x04000001u) || set->Contains(0x05000001u));
+    EXPECT_TRUE(files.ListFolder(root + "\\missing").empty());
+
+    for (const char* name : {"\\lists\\level1.gz", "\\lists\\drop.txt", "\\lists\\next.gz.part",
+                             "\\lists\\sub\\inner.txt", "\\allow.txt"})
+        files.Delete(root + name);
+    ::RemoveDirectoryA((folder + "\\sub").c_str());
+    ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryA(root.c_str());
 }
 
 }  // namespace
-}  // namespace vantorel
+}  // namespace vantorel::testing
