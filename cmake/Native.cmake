@@ -21,6 +21,7 @@ add_executable(vantorel_tests
     tests/frm_main_test.cpp
     tests/history_entry_test.cpp
     tests/range_lists_test.cpp
+    tests/range_lists_in_force_test.cpp
     tests/list_subscriptions_test.cpp
 )
 target_link_libraries(vantorel_tests PRIVATE vantorel_fakes vantorel_native GTest::gtest_main)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 #include <utility>
 
 #include "settings/registry_routines.h"
@@ -83,6 +84,19 @@ RangeLists::RangeLists(platform::Registry& registry, platform::FileSystem& files
 std::string RangeLists::ListsFolder() const { return programFolder_ + "\\" + kListsFolderName; }
 std::string RangeLists::PathOf(const std::string& name) const { return ListsFolder() + "\\" + name; }
 std::string RangeLists::AllowPath() const { return programFolder_ + "\\" + kAllowListName; }
+
+std::vector<RangeLists::FileState> RangeLists::TakeSnapshot() {
+    std::vector<FileState> files;
+    for (const platform::FolderEntry& entry : files_.ListFolder(ListsFolder()))
+        if (!entry.folder && !IsPart(entry.name)) files.push_back({entry.name, entry.size, entry.modified, false});
+    for (const platform::FolderEntry& entry : files_.ListFolder(programFolder_))
+        if (!entry.folder && EqualsIgnoringCase(entry.name, kAllowListName))
+            files.push_back({entry.name, entry.size, entry.modified, true});
+    std::sort(files.begin(), files.end(), [](const FileState& a, const FileState& b) {
+        return std::tie(a.allowList, a.name) < std::tie(b.allowList, b.name);
+    });
+    return files;
+}
 
 std::size_t RangeLists::RangesInForce() const { return inForce_ ? inForce_->Blocked().size() : 0; }
 std::uint64_t RangeLists::AddressesInForce() const { return inForce_ ? inForce_->Blocked().Addresses() : 0; }
