@@ -13,6 +13,9 @@ namespace {
 
 // How often the lists folder and the allow-list are looked at for changes.
 constexpr std::uint32_t kListsCheckInterval = 2000;
+// Subscriptions due are updated at the first look after start-up (the window is up and the guard
+// has swept), then at every thirtieth look: once a minute.
+constexpr std::uint64_t kSubscriptionChecks = 30;
 
 const char* LightName(const MainWindow& window) {
     if (window.Icon() == window.Lights(kLightPadlock)) return "padlock";
@@ -42,6 +45,7 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
       lists_(platform.registry, platform.files, programFolder_,
              [this](std::shared_ptr<const ListSet> set) { form_.guard().ReplaceLists(std::move(set)); },
              [this](const std::string& text) { write_(text); }),
+      subscriptions_(lists_, platform.lists, platform.files, platform.pump),
       options_{platform.registry,
                platform.scheduler,
                platform.pump,
@@ -56,6 +60,8 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
       log_(platform.files, historyFolder_, [this](const std::string& failure) { write_("History: " + failure + "\n"); }),
       recorder_(platform.processes, log_) {
     options_.lists = &lists_;
+    options_.subscriptions = &subscriptions_;
+    subscriptions_.Report = [this](const std::string& text) { write_(text); };
     form_.guard().AddObserver(recorder_);
     recorder_.Recorded = [this](const HistoryEntry& entry) {
         if (HistoryWindow* open = History()) open->Append(entry);
@@ -80,7 +86,11 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
         if (!form_.Unloaded() && window_.BtnOnOff().Value() != on)
             write_(std::string("Guard ") + (window_.BtnOnOff().Value() ? "on" : "off") + "\n");
     };
-    handlers.listsTick = [this] { lists_.ReloadIfChanged(); };
+    handlers.listsTick = [this] {
+        lists_.ReloadIfChanged();
+        // An update lets messages run while it downloads: a tick meanwhile finds it busy.
+        if (listsTicks_++ % kSubscriptionChecks == 0) subscriptions_.UpdateDue();
+    };
     handlers.history = [this] { ShowHistory(); };
     handlers.taskbarCreated = [this] { form_.TaskbarCreated(); };
     handlers.close = [this] { form_.QueryUnload(); };
@@ -108,7 +118,9 @@ void Program::Start() {
 }
 
 void Program::ShowOptionsModal(platform::WindowHandle owner, int frameIndex) {
-    write_(frameIndex == 1 ? "Options window: Updates\n" : "Options window: Options\n");
+    write_(frameIndex == 1   ? "Options window: Updates\n"
+           : frameIndex == 2 ? "Options window: Lists\n"
+                             : "Options window: Options\n");
     win32::ShowOptionsModal(reinterpret_cast<HWND>(owner), frameIndex, options_);
 }
 

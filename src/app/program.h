@@ -30,6 +30,7 @@
 #include "platform/shell.h"
 #include "platform/task_scheduler.h"
 #include "platform/window.h"
+#include "subscriptions/list_subscriptions.h"
 #include "subscriptions/range_lists.h"
 #include "ui/main/frm_main.h"
 #include "ui/options/frm_options.h"
@@ -75,6 +76,7 @@ public:
 
     FrmMain& form() { return form_; }
     RangeLists& lists() { return lists_; }
+    ListSubscriptions& subscriptions() { return subscriptions_; }
 
     // FrmMainHost.
     void ShowOptionsModal(platform::WindowHandle owner, int frameIndex) override;
@@ -99,6 +101,8 @@ private:
     std::function<void(const std::string&)> write_;
     FrmMain form_;
     RangeLists lists_;
+    ListSubscriptions subscriptions_;
+    std::uint64_t listsTicks_ = 0;
     OptionsServices options_;
     std::string historyFolder_;
     HistoryLog log_;
