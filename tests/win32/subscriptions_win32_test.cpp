@@ -14,6 +14,7 @@
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/http_transfer_win32.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/shell_win32.h"
 #include "subscriptions/list_subscriptions.h"
 #include "win32/ui_input.h"
 
@@ -76,7 +77,7 @@ TEST(ListSubscriptionsWinInet, AListArrivesInForceAndEveryBadAnswerLeavesTheInst
         {server + "/vt/vtsub-page.html", "Not updated: it is not a list in a known format"},
         {server + "/vt/vtsub-empty.p2p", "Not updated: it holds no ranges"},
         {cutServer + "/cut/5000/3072", "Not updated: The connection with the server was reset"},
-        {server + "/vt/vtsub-missing.p2p", "Not updated: The server returned the following response: HTTP/1.1 404"},
+        {server + "/vt/vtsub-missing.p2p", "Not updated: The file, \"" + server + "/vt/vtsub-missing.p2p\" was not found!"},
     };
     for (const auto& [source, state] : refused) {
         settings = SettingsOf(lists, name);
