@@ -23,7 +23,7 @@ HKLM_KEY = r"HKEY_LOCAL_MACHINE\SOFTWARE\Vantorel"
 DESKTOP_KEY = r"HKEY_CURRENT_USER\Control Panel\Desktop"
 WM_CLOSE, WM_SYSCOMMAND, SC_MINIMIZE, BM_CLICK, WM_SYSCHAR = 0x10, 0x112, 0xF020, 0xF5, 0x106
 WM_TRAY, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP = 0x8001, 0x202, 0x203, 0x205  # the tray icon: WM_APP + 1
-WM_KEYDOWN, VK_DOWN, VK_RETURN = 0x100, 0x28, 0x0D
+WM_KEYDOWN, WM_CHAR, VK_DOWN, VK_RETURN = 0x100, 0x102, 0x28, 0x0D
 
 
 def scripted():
@@ -302,6 +302,62 @@ class Journeys(unittest.TestCase):
         with open(history, newline="", encoding="utf-8") as f:
             lists = {line[7] for line in list(csv.reader(f))[1:]}
         self.assertEqual(lists, {"loopback.txt"}, "a CIDR line has no label")
+
+    def test_a_subscription_added_in_the_lists_view_takes_effect_without_a_restart(self):
+        """A p2p list of 127.0.0.2 on the loopback server, subscribed to by its address typed into the Lists view
+        (reached by the tray menu) and "&Add URL": an http address, so the warning comes first and is answered
+        Yes; the list is fetched, shown and in force at once, and the connection to 127.0.0.2 is counted."""
+        SESSION.reg_add(HKCU_KEY, "State", "1")
+        vt = os.path.join(os.path.dirname(os.environ["VANTOREL_HTTP_PORT_FILE"]), "vt")
+        write(os.path.join(vt, "loopback.p2p"), b"Loopback peer:127.0.0.2-127.0.0.2\r\n")
+        url = scripted() + "/vt/loopback.p2p"
+        self.connect(("127.0.0.2", 1))
+        self.start()
+        window = self.main_window()
+
+        def attempts():
+            w = SESSION.find(is_main, timeout=5)
+            return int(w.caption.split()[2]) if w is not None else -1
+
+        self.assertTrue(wait_for(lambda: SESSION.said().count("Swept the connection table") >= 2, 30))
+        self.assertEqual(attempts(), 0, "127.0.0.2 is on no list yet")
+        SESSION.post(window, WM_TRAY, 1, WM_RBUTTONUP)
+        self.assertIsNotNone(SESSION.find(lambda w: w.cls == "#32768" and w.visible))
+
+        def lists_view():
+            return SESSION.find(lambda w: w.caption == "Lists" and w.cls == "VantorelOptions" and w.visible, timeout=3)
+
+        view = None
+        for _ in range(3):  # "&Lists…" by its access key; Wine's menu loop may miss a key posted as it starts
+            SESSION.post(window, WM_CHAR, ord("l"))
+            view = lists_view()
+            if view is not None:
+                break
+        self.assertIsNotNone(view, SESSION.said())
+        controls = SESSION.windows(view)
+        self.assertIn("0 ranges, 0 addresses in force", [c.caption for c in controls])
+        self.assertTrue(any(c.caption.startswith("These lists are not signed by Vantorel") for c in controls))
+        box = self.control(view, lambda c: c.cls == "Edit")
+        SESSION.click(*box.centre())
+        SESSION.xdotool("type", "--delay", "30", url)
+        SESSION.post(self.control(view, lambda c: c.caption == "&Add URL"), BM_CLICK)
+        warning = self.answer_boxes(1, answer=6)  # IDYES
+        self.assertTrue(warning and "not encrypted" in warning[0], warning)
+        self.assertTrue(wait_for(lambda: "List loopback.p2p updated from %s: 1 range\n" % url in SESSION.said(), 20),
+                        SESSION.said())
+        self.assertTrue(wait_for(lambda: attempts() > 0, 15), "counted from the new list, no restart")
+        self.assertEqual(read(os.path.join(self.folder, "lists", "loopback.p2p")), b"Loopback peer:127.0.0.2-127.0.0.2\r\n")
+        self.assertEqual(SESSION.reg_query(HKLM_KEY + r"\Lists\loopback.p2p", "Source"), url)
+        rows = [c for c in SESSION.windows(view) if c.cls == "SysListView32"]
+        cells = SESSION.probe("cells", rows[0].hwnd, 0, 6).strip("\r\n").split("\t")
+        self.assertEqual(cells[:4], ["loopback.p2p", url, "1", "1"])
+        self.assertRegex(cells[4], r"^\d{4}-\d\d-\d\d \d\d:\d\d UTC$")
+        self.assertEqual(cells[5], "In force (p2p); Updated: 1 range")
+        self.assertTrue(wait_for(lambda: "1 range, 1 address in force" in [c.caption for c in SESSION.windows(view)]))
+        time.sleep(0.5)
+        SESSION.screenshot(os.path.join(ARTIFACTS, "lists-view.png"))
+        SESSION.post(view, WM_CLOSE)
+        self.assertTrue(wait_for(lambda: not any(w.cls == "VantorelOptions" for w in SESSION.windows()), 10))
 
     def test_hidden_in_the_tray_by_setting_by_minimising_and_by_alt_t_and_back_by_the_icon(self):
         SESSION.reg_add(HKLM_KEY, "Tray", "1")

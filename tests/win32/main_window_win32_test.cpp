@@ -323,7 +323,7 @@ TEST(MainWindowWin32, TheTrayMenuAndTheSystemMenuRunTheWindowsOwnCommands) {
 
     EXPECT_EQ(ChooseFromTrayMenu(hwnd, 2),
               (std::vector<std::string>{"Open Vantorel*", "Turn protection ON", "History\u2026", "Options\u2026",
-                                        "Lists\u2026", "Check for updates\u2026", "", "Exit"}));
+                                        "&Lists\u2026", "Check for updates\u2026", "", "Exit"}));
     EXPECT_EQ(std::make_pair(window.BtnOnOff().Value(), window.BtnOnOff().Caption()), std::make_pair(true, std::string("ON")));
     EXPECT_EQ(ChooseFromTrayMenu(hwnd, 2)[1], "Turn protection OFF");
     EXPECT_FALSE(window.BtnOnOff().Value());

@@ -124,7 +124,7 @@ std::vector<TrayMenuItem> FrmMain::TrayMenu() const {
             {kMenuProtection, on ? "Turn protection OFF" : "Turn protection ON"},
             {kMenuHistory, "History\u2026"},
             {kMenuOptions, "Options\u2026"},
-            {kMenuLists, "Lists\u2026"},
+            {kMenuLists, "&Lists\u2026"},
             {kMenuUpdates, "Check for updates\u2026"},
             {0, ""},
             {kMenuExit, "Exit"}};

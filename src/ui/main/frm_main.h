@@ -139,7 +139,7 @@ public:
     // else; every other click raises the window (TrayMouseNotification).
     void TrayNotification(std::uint32_t code);
     // The tray menu as it is now: "Open Vantorel" (the default), the switch's opposite, "History…",
-    // "Options…", "Lists…", "Check for updates…", a separator, "Exit".
+    // "Options…", "&Lists…" (its access key L), "Check for updates…", a separator, "Exit".
     std::vector<TrayMenuItem> TrayMenu() const;
     // What a menu command does: the same as the window's own buttons and switch.
     void MenuCommand(int command);
