@@ -338,10 +338,13 @@ TEST(MainWindowWin32, TheTrayMenuAndTheSystemMenuRunTheWindowsOwnCommands) {
     EXPECT_STREQ(title, "Vantorel - History");
     real.program.History()->Destroy();
     ChooseFromTrayMenu(hwnd, 4, "Options");
-    ChooseFromTrayMenu(hwnd, 5, "Updates");
-    EXPECT_NE(real.said.find("Options window: Options\nOptions window: Updates\n"), std::string::npos) << real.said;
+    ChooseFromTrayMenu(hwnd, 5, "Lists");
+    ChooseFromTrayMenu(hwnd, 6, "Updates");
+    EXPECT_NE(real.said.find("Options window: Options\nOptions window: Lists\nOptions window: Updates\n"),
+              std::string::npos)
+        << real.said;
     EXPECT_TRUE(::IsWindow(hwnd));
-    ChooseFromTrayMenu(hwnd, 6);
+    ChooseFromTrayMenu(hwnd, 7);
     EXPECT_TRUE(real.program.form().Unloaded());
     EXPECT_FALSE(::IsWindow(hwnd)) << "Exit ends the program";
 }

@@ -14,6 +14,7 @@
 // running guard, are proved end to end (tests/e2e/e2e_tests.py). Last, DrawProgress on its own on a
 // bitmap the size of pb. The values, the task and the files the tests touch are removed afterwards.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,25 @@ TEST_F(OptionsWindowTest, FollowsTheMonitorsDpiWithEveryTextWhole) {
         EXPECT_EQ(TextsCut(hwnd, dpi), "") << dpi << ": updates";
         window.controls().F[1]->SetVisible(false);
         window.controls().F[0]->SetVisible(true);
+    }
+}
+
+TEST_F(OptionsWindowTest, TheListsFrameHasAWindowOfItsOwnAtEveryDpiWithEveryTextWhole) {
+    RangeLists lists(registry_, files_, folder_, [](std::shared_ptr<const ListSet>) {}, [](const std::string&) {});
+    ListSubscriptions subscriptions(lists, transfer3_, files_, pump_);
+    OptionsServices services = services_;
+    services.subscriptions = &subscriptions;
+    OptionsWindow window(nullptr, 2, services, AutostartPath());
+    ASSERT_NE(window.hwnd(), nullptr) << "no display?";
+    HWND hwnd = window.hwnd();
+    EXPECT_EQ(Text(hwnd), "Lists");
+    EXPECT_EQ(window.totals()->Caption(), TotalsText(lists.RangesInForce(), lists.AddressesInForce()));
+    ::ShowWindow(hwnd, SW_SHOWNA);
+    for (UINT dpi : {144u, 192u, 96u}) {
+        const int d = static_cast<int>(dpi);
+        SendDpiChange(hwnd, dpi, {12600, 6360});
+        EXPECT_EQ(TextsCut(hwnd, dpi), "") << dpi;
+        EXPECT_EQ(::SendMessageW(window.listView(), LVM_GETCOLUMNWIDTH, 5, 0), ::MulDiv(3200, d, 1440)) << dpi;
     }
 }
 
