@@ -3,7 +3,10 @@
 // messages that hand clicks and keys to them. The window is the view of FrmOptions and of its
 // update check, painting the check's progress into the picture box pb, whose image is made again at
 // the new size when the DPI changes; both run on the program's platform objects, which the window
-// borrows. Closing the window while a check runs stops the check at its next step.
+// borrows. Closing the window while a check runs stops the check at its next step. Made on its
+// third frame, "Lists", the window is larger and is the view of ListsFrame (ui/options/lists_frame.h):
+// a report list view of the lists, the totals, an address box and the lists' buttons; closing it
+// while a subscription downloads stops that download the same way.
 #pragma once
 
 #include <windows.h>
