@@ -43,7 +43,7 @@ constexpr TwipsRect kAddFileRect{10020, 4155, 2100, 405};
 constexpr TwipsRect kListButtonRects[4] = {
     {240, 4785, 1500, 405}, {1860, 4785, 1500, 405}, {3480, 4785, 1500, 405}, {5100, 4785, 1995, 405}};
 constexpr TwipsRect kListsCloseRect{10425, 5745, 2055, 495};
-constexpr int kListColumnTwips[kListColumns] = {1700, 2900, 850, 1150, 1950, 3200};
+constexpr int kListColumnTwips[kListColumns] = {1700, 2700, 850, 1150, 2150, 3200};
 constexpr int kListViewId = 301, kUrlBoxId = 302;
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
