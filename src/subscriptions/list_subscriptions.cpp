@@ -218,10 +218,11 @@ bool ListSubscriptions::Update(const std::string& name) {
     if (failure.empty()) {
         failedAt_.erase(name);
         settings.lastUpdate = clock_();
-        settings.state = "Updated: " + std::to_string(ranges) + (ranges == 1 ? " range" : " ranges");
-        if (notUnderstood > 0) settings.state += ", " + std::to_string(notUnderstood) + " lines not understood";
+        std::string what = std::to_string(ranges) + (ranges == 1 ? " range" : " ranges");
+        if (notUnderstood > 0) what += ", " + std::to_string(notUnderstood) + " lines not understood";
+        settings.state = "Updated: " + what;
         lists_.Store(settings);
-        Say("List " + name + " updated from " + settings.source + ": " + settings.state.substr(9) + "\n");
+        Say("List " + name + " updated from " + settings.source + ": " + what + "\n");
         lists_.Reload();
     } else {
         failedAt_[name] = clock_();
