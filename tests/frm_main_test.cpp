@@ -380,13 +380,21 @@ TEST(Blocklist, RangeListsAnswerFirstWithTheLabelTheAllowListOverridesBothAndEac
     EXPECT_EQ(answer(kListed), "|");
     EXPECT_EQ(answer(kUnlisted), "sw2.def|");
 
-    // A teardown tells the list and the label; the history names both.
-    std::vector<std::pair<std::string, ParsedList>> again;
-    again.emplace_back("level1.p2p", ListOf("Test net:192.0.2.0-192.0.2.255\n"));
-    rig.form.guard().ReplaceLists(ListSet::Build(std::move(again), RangeSet()));
-    rig.table.rows = {Row(kTcpStateEstablished, 0x090200C0), Row(kTcpStateEstablished, kUnlisted)};
+    // Lists put in force while the sweep yields apply from the next row on, for the same host too;
+    // a teardown tells the list and the label, and the history names both.
+    const std::uint32_t host = 0x090200C0;
+    rig.table.rows = {Row(kTcpStateEstablished, host), Row(kTcpStateEstablished, host),
+                      Row(kTcpStateEstablished, kUnlisted)};
+    int yields = 0;
+    rig.pump.onPump = [&] {
+        if (++yields != 2) return;
+        std::vector<std::pair<std::string, ParsedList>> again;
+        again.emplace_back("level1.p2p", ListOf("Test net:192.0.2.0-192.0.2.255\n"));
+        rig.form.guard().ReplaceLists(ListSet::Build(std::move(again), RangeSet()));
+    };
     rig.form.TmrTick();
     ASSERT_EQ(log.seen.size(), 2u);
+    EXPECT_EQ(log.seen[0].remoteAddr, host);
     EXPECT_EQ(std::make_pair(log.seen[0].list, log.seen[0].label), std::make_pair(std::string("level1.p2p"), std::string("Test net")));
     EXPECT_EQ(EntryOf(log.seen[0], "").list, "level1.p2p: Test net");
     EXPECT_EQ(EntryOf(log.seen[1], "").list, "sw2.def");
