@@ -78,6 +78,9 @@ endfunction()
 
 vantorel_wine_test(registry_win32_tests tests/win32/registry_win32_test.cpp)
 
+# The range lists read from a real folder, gzip unpacked by the statically linked zlib.
+vantorel_wine_test(lists_win32_tests tests/win32/lists_win32_test.cpp)
+
 # The push button: the GDI canvas and window class.
 target_sources(vantorel_win32 PRIVATE
     src/platform/win32/gdi_canvas.cpp
