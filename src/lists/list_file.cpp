@@ -303,6 +303,8 @@ bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem
         return false;
     }
     const ListFormat format = parsed.format;
+    // One allocation for the ranges of lines of a usual length, so a big list is not copied as it grows.
+    parsed.ranges.reserve(bytes.size() / 24 + 16);
     std::uint32_t lastLabel = kNoLabel;
     std::string_view lastText;
     ForEachLine(bytes, format != ListFormat::Cidr, [&](const char* begin, const char* end) {
@@ -325,6 +327,7 @@ bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem
         parsed.ranges.push_back({line.first, line.last, label});
         return true;
     });
+    if (parsed.ranges.capacity() > parsed.ranges.size() * 2 + 1024) parsed.ranges.shrink_to_fit();
     list = std::move(parsed);
     return true;
 }

@@ -71,7 +71,8 @@ std::shared_ptr<const ListSet> ListSet::Build(std::vector<std::pair<std::string,
     scratch = {};
     std::vector<AddressRange> merged;
     lists_detail::MergeSorted(set->byFirst_.data(), set->byFirst_.size(), merged);
-    set->blocked_ = RangeSet::FromMergedRanges(merged).Minus(allowed);
+    set->blocked_ = RangeSet::FromMergedRanges(merged);
+    if (!allowed.empty()) set->blocked_ = set->blocked_.Minus(allowed);
     set->allowed_ = allowed;
     set->reach_.resize(set->byFirst_.size());
     std::uint32_t reach = 0;
