@@ -85,7 +85,7 @@ const Keys& TheKeys() {
 // sizes (single hosts to /12), overlapping and repeated ranges, in address order with local
 // disorder, under labels like real organisation names.
 struct ListFiles {
-    std::string plain, packed;
+    std::string plain, packed, shuffled;
     std::size_t ranges = 0;
 };
 
@@ -130,8 +130,13 @@ const ListFiles& TheList(std::size_t count) {
     files.ranges = entries.size();
     files.plain = "/tmp/vantorel-lists-bench-" + std::to_string(count) + ".p2p";
     files.packed = files.plain + ".gz";
+    files.shuffled = files.plain + "-shuffled";
     WriteFile(files.plain, text);
     WriteFile(files.packed, Gzip(text));
+    std::shuffle(entries.begin(), entries.end(), random);
+    text.clear();
+    for (const Entry& e : entries) text += orgs[e.org] + ":" + address(e.first) + "-" + address(e.last) + "\n";
+    WriteFile(files.shuffled, text);
     return files;
 }
 
@@ -156,10 +161,11 @@ void BM_LoadKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadKeys)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// state.range(0): ranges; state.range(1): 1 for the gzip file.
+// state.range(0): ranges; state.range(1): 0 the plain file, 1 the gzip file, 2 the plain file with
+// its lines in random order.
 void BM_LoadList(benchmark::State& state) {
     const ListFiles& files = TheList(static_cast<std::size_t>(state.range(0)));
-    const std::string& path = state.range(1) != 0 ? files.packed : files.plain;
+    const std::string& path = state.range(1) == 1 ? files.packed : state.range(1) == 2 ? files.shuffled : files.plain;
     std::size_t fileBytes = 0, merged = 0, hot = 0, cold = 0;
     for (auto _ : state) {
         auto set = LoadList(path, &fileBytes);
@@ -172,18 +178,20 @@ void BM_LoadList(benchmark::State& state) {
     state.counters["merged_ranges"] = static_cast<double>(merged);
     state.counters["hot_bytes_per_merged_range"] = static_cast<double>(hot) / static_cast<double>(merged);
     state.counters["cold_bytes_per_source_range"] = static_cast<double>(cold) / static_cast<double>(files.ranges);
-    state.SetLabel(state.range(1) != 0 ? "gzip" : "plain");
+    state.SetLabel(state.range(1) == 1 ? "gzip" : state.range(1) == 2 ? "plain, lines in random order" : "plain");
 }
 BENCHMARK(BM_LoadList)
     ->Args({1'000'000, 0})
     ->Args({220'000, 0})
     ->Args({1'000'000, 1})
     ->Args({220'000, 1})
+    ->Args({1'000'000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The sweep's lookups for a row: the key alone (today), or the lists' set then the key. The share
-// state.range(0) (percent) of the probes hit both the set and the keys.
+// The sweep's lookups for a row: the key alone (today), the lists' set then (for a row it does not
+// hold) the key, and the set alone. The share state.range(0) (percent) of the rows is held by both
+// the set and the keys; the others by neither.
 template <int kRanges>
 void BM_Lookup(benchmark::State& state) {
     const Keys& keys = TheKeys();
@@ -209,8 +217,11 @@ void BM_Lookup(benchmark::State& state) {
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
         const std::size_t at = i++ & (probes.size() - 1);
-        if constexpr (kRanges != 0) found += set->Contains(addresses[at]);
-        if constexpr (kRanges != 2) found += list.FindKey(probes[at]) != vantorel::kNoDefinition;
+        // As the sweep asks: a row the lists block needs no key lookup.
+        if constexpr (kRanges == 0) found += list.FindKey(probes[at]) != vantorel::kNoDefinition;
+        if constexpr (kRanges == 1)
+            found += set->Contains(addresses[at]) || list.FindKey(probes[at]) != vantorel::kNoDefinition;
+        if constexpr (kRanges == 2) found += set->Contains(addresses[at]);
     }
     benchmark::DoNotOptimize(found);
     state.counters["found_per_row"] = static_cast<double>(found) / static_cast<double>(state.iterations());

@@ -49,12 +49,9 @@ public:
         std::uint32_t below = 0;
         while (count > kScan) {
             const std::uint32_t half = count / 2;
-            if (point[below + half - 1] <= low) {
-                below += half;
-                count -= half;
-            } else {
-                count = half;
-            }
+            const bool right = point[below + half - 1] <= low;
+            below += right ? half : 0;
+            count = right ? count - half : half;
         }
         // Then kScan points are compared without a branch; those past the group (the next
         // group's, or the padding after the last) are masked off.
@@ -75,7 +72,7 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
-    static constexpr std::uint32_t kScan = 16;
+    static constexpr std::uint32_t kScan = 32;
     std::vector<std::uint32_t> index_;   // 65,537 entries: where the points of each high 16 bits begin
     std::vector<std::uint16_t> points_;  // low 16 bits of each boundary point, ascending, then kScan of padding
     std::uint64_t addresses_ = 0;
