@@ -41,7 +41,7 @@ public:
     bool Contains(std::uint32_t address) const {
         if (ranges_ == 0) return false;
         const std::uint32_t high = address >> 16;
-        const std::uint32_t low = address & 0xFFFFu;
+        const std::uint16_t low = static_cast<std::uint16_t>(address);
         const std::uint32_t begin = index_[high];
         const std::uint16_t* point = points_.data() + begin;
         std::uint32_t count = index_[high + 1] - begin;
@@ -56,7 +56,9 @@ public:
         // Then kScan points are compared without a branch; those past the group (the next
         // group's, or the padding after the last) are masked off.
         point += below;
-        for (std::uint32_t i = 0; i < kScan; ++i) below += (i < count) & (point[i] <= low);
+        std::uint16_t under = 0;
+        for (std::uint16_t i = 0; i < kScan; ++i) under += static_cast<std::uint16_t>((i < count) & (point[i] <= low));
+        below += under;
         return ((begin + below) & 1u) != 0;
     }
 

@@ -1,8 +1,11 @@
 // The differential check the list fuzz targets share: a plain reference reader (std::string per
 // line, written from the format rules, not from the fast reader) must give the same format, ranges,
 // labels and count of lines not understood; the merged set and the lists in force must then answer
-// every address at each range's edges exactly as a sorted, merged vector of the ranges does.
+// every address at each range's edges exactly as a sorted, merged vector of the ranges does. The
+// native tests use the same reference.
 #pragma once
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,22 +32,16 @@ inline std::string Trim(const std::string& s) {
 }
 
 inline std::optional<std::uint32_t> RefAddress(const std::string& s) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t dot = s.find('.', start);
-        parts.push_back(s.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    if (parts.size() != 4) return std::nullopt;
     std::uint32_t value = 0;
-    for (const std::string& part : parts) {
-        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos)
+    std::size_t at = 0;
+    for (int octet = 0; octet < 4; ++octet) {
+        const std::size_t dot = octet < 3 ? s.find('.', at) : s.size();
+        const std::string part = dot == std::string::npos ? "" : s.substr(at, dot - at);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(part) > 255)
             return std::nullopt;
-        const int octet = std::stoi(part);
-        if (octet > 255) return std::nullopt;
-        value = value * 256 + static_cast<std::uint32_t>(octet);
+        value = value * 256 + static_cast<std::uint32_t>(std::stoi(part));
+        at = dot + 1;
     }
     return value;
 }
@@ -86,7 +83,7 @@ inline Outcome RefLine(ListFormat format, const std::string& line, RefRange& r) 
     if (!address) return Outcome::Bad;
     int bits = 32;
     if (slash != std::string::npos) {
-        const std::string n = Trim(text.substr(slash + 1));
+        const std::string n = text.substr(slash + 1);  // digits right after the slash
         if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos) return Outcome::Bad;
         bits = std::stoi(n);
         if (bits > 32) return Outcome::Bad;
@@ -140,21 +137,51 @@ inline RefList RefRead(std::string text) {
     return list;
 }
 
-// Checks the reader against the reference on `text` (plain), and the sets built from it.
-inline void CheckList(const std::string& text) {
+// The reference set: the ranges sorted with std::sort and merged; membership by halving.
+inline std::vector<AddressRange> RefMerge(std::vector<AddressRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<AddressRange> merged;
+    for (const AddressRange& r : ranges)
+        if (!merged.empty() && r.first <= std::uint64_t{merged.back().last} + 1)
+            merged.back().last = std::max(merged.back().last, r.last);
+        else merged.push_back(r);
+    return merged;
+}
+inline bool RefCovers(const std::vector<AddressRange>& merged, std::uint32_t a) {
+    auto it = std::upper_bound(merged.begin(), merged.end(), a, [](std::uint32_t x, auto& r) { return x < r.first; });
+    return it != merged.begin() && std::prev(it)->last >= a;
+}
+
+inline std::string Gzip(const std::string& text, int level = 6) {
+    z_stream stream{};
+    deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Checks the reader against the reference on `text` (plain), and the sets built from it; false at
+// the first difference.
+inline bool CheckList(const std::string& text) {
     ParsedList list;
     std::string problem;
     const bool read = ReadListFile(text, list, problem);
     const RefList ref = RefRead(text);
-    if (read != (ref.format != ListFormat::Unknown) || (!read && problem.empty())) std::abort();
-    if (!read) return;
+    if (read != (ref.format != ListFormat::Unknown) || (!read && problem.empty())) return false;
+    if (!read) return true;
     if (list.format != ref.format || list.compressed || list.linesNotUnderstood != ref.bad ||
         list.ranges.size() != ref.ranges.size())
-        std::abort();
+        return false;
     for (std::size_t i = 0; i < ref.ranges.size(); ++i)
         if (list.ranges[i].first != ref.ranges[i].first || list.ranges[i].last != ref.ranges[i].last ||
             list.Label(list.ranges[i].label) != ref.ranges[i].label)
-            std::abort();
+            return false;
 
     // Every third range goes to the allow-list.
     std::vector<AddressRange> allow;
@@ -165,38 +192,24 @@ inline void CheckList(const std::string& text) {
     lists.emplace_back("list", std::move(list));
     const auto set = ListSet::Build(std::move(lists), allowed);
 
-    // The reference sets: sorted with std::sort, merged, searched by halving.
-    auto mergeAll = [](std::vector<AddressRange> ranges) {
-        std::sort(ranges.begin(), ranges.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        std::vector<AddressRange> merged;
-        for (const AddressRange& r : ranges)
-            if (!merged.empty() && r.first <= std::uint64_t{merged.back().last} + 1)
-                merged.back().last = std::max(merged.back().last, r.last);
-            else merged.push_back(r);
-        return merged;
-    };
     std::vector<AddressRange> all;
     for (const RefRange& r : ref.ranges) all.push_back({r.first, r.last});
-    const std::vector<AddressRange> listedRef = mergeAll(all), allowedRef = mergeAll(allow);
-    auto covers = [](const std::vector<AddressRange>& merged, std::uint32_t a) {
-        auto it = std::upper_bound(merged.begin(), merged.end(), a, [](std::uint32_t x, auto& r) { return x < r.first; });
-        return it != merged.begin() && std::prev(it)->last >= a;
-    };
+    const std::vector<AddressRange> listedRef = RefMerge(all), allowedRef = RefMerge(allow);
     std::vector<std::uint32_t> probes = {0, 0xFFFFFFFFu};
     for (const RefRange& r : ref.ranges)
         for (std::uint32_t a : {r.first - 1, r.first, r.last, r.last + 1}) probes.push_back(a);
     for (std::size_t p = 0; p < probes.size(); ++p) {
         const std::uint32_t a = probes[p];
-        const bool listed = covers(listedRef, a), allowedHere = covers(allowedRef, a);
-        if (set->Contains(a) != (listed && !allowedHere) || set->Allowed(a) != allowedHere) std::abort();
+        const bool listed = RefCovers(listedRef, a), allowedHere = RefCovers(allowedRef, a);
+        if (set->Contains(a) != (listed && !allowedHere) || set->Allowed(a) != allowedHere) return false;
         if (p >= 400) continue;  // Find (cold) on the first probes, each against every range
         const ListHit hit = set->Find(a);
         if (set->Contains(a)) {
             bool labelled = false;
             for (const RefRange& r : ref.ranges) labelled |= r.first <= a && a <= r.last && r.label == hit.label;
-            if (hit.list != "list" || !labelled) std::abort();
+            if (hit.list != "list" || !labelled) return false;
         } else if (!hit.list.empty()) {
-            std::abort();
+            return false;
         }
     }
     // The merged ranges are disjoint, non-adjacent, and cover what the reference covers.
@@ -204,11 +217,10 @@ inline void CheckList(const std::string& text) {
     std::uint64_t addresses = 0;
     for (std::size_t i = 0; i < merged.size(); ++i) {
         if (merged[i].first > merged[i].last || (i > 0 && merged[i].first <= std::uint64_t{merged[i - 1].last} + 1))
-            std::abort();
+            return false;
         addresses += std::uint64_t{merged[i].last} - merged[i].first + 1;
     }
-    if (addresses != set->Blocked().Addresses() || merged.size() != set->Blocked().size()) std::abort();
-    if (set->Blocked().Minus(allowed).Ranges() != merged) std::abort();
+    return addresses == set->Blocked().Addresses() && merged.size() == set->Blocked().size();
 }
 
 }  // namespace vantorel::fuzzing

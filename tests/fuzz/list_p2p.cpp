@@ -3,6 +3,6 @@
 #include "fuzz/list_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vantorel::fuzzing::CheckList(std::string(reinterpret_cast<const char*>(data), size));
+    if (!vantorel::fuzzing::CheckList(std::string(reinterpret_cast<const char*>(data), size))) std::abort();
     return 0;
 }
