@@ -3,6 +3,9 @@
 //    1,000 and 10,000 open connections;
 //  - BM_SweepWithRangeLists: the same at 10,000 connections with 1,000,000 range-list ranges in
 //    force beside the definitions (and an allow-list), as a user with large lists runs it;
+//  - BM_Lookup: one row's lookup of a remote address spread over the whole address space (the
+//    loopback rows of the sweeps above always find their part of the lists in the cache), with
+//    sw2.def alone and with the range lists beside it;
 //  - BM_ExposureWindow: a guard sweeping every 55 ms while another thread opens listed connections
 //    at random moments; the time from a connection being established to its teardown, and the CPU
 //    the guard thread uses.
@@ -244,7 +247,7 @@ void Sweeps(benchmark::State& state, const Blocklist& list) {
 }
 void BM_Sweep(benchmark::State& state) { Sweeps(state, TheDefinitions()); }
 
-void BM_SweepWithRangeLists(benchmark::State& state) {
+const Blocklist& BothLists() {
     static const Blocklist both = [] {
         auto started = Clock::now();
         std::shared_ptr<const ListSet> lists = TheRangeLists();
@@ -254,8 +257,28 @@ void BM_SweepWithRangeLists(benchmark::State& state) {
                     lists->ColdBytes(), Ms(Clock::now() - started));
         return Blocklist(TheDefinitions().SharedDefinitions(), lists);
     }();
-    Sweeps(state, both);
+    return both;
 }
+
+void BM_SweepWithRangeLists(benchmark::State& state) { Sweeps(state, BothLists()); }
+
+void BM_Lookup(benchmark::State& state) {
+    // 0: sw2.def alone; 1: with the range lists; 2: the same, only addresses no list holds (the
+    // sweep's common case).
+    const Blocklist& list = state.range(0) != 0 ? BothLists() : TheDefinitions();
+    std::mt19937 random(9);
+    std::vector<std::uint32_t> addresses(1 << 20);
+    for (std::uint32_t& address : addresses)
+        do address = random();
+        while (state.range(0) == 2 && list.Blocks(address));
+    std::size_t at = 0, listed = 0;
+    for (auto _ : state) {
+        listed += list.Blocks(addresses[at]) ? 1 : 0;
+        at = (at + 1) & (addresses.size() - 1);
+    }
+    state.counters["listed_share"] = static_cast<double>(listed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Lookup)->Arg(0)->Arg(1)->Arg(2);
 
 BENCHMARK(BM_Sweep)->Arg(10)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sweep)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);

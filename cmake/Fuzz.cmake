@@ -3,7 +3,8 @@
 # few seconds from it, so a regression fails the suite; scripts/fuzz runs them for longer.
 set(VANTOREL_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target runs as a test")
 
-foreach(target definitions_bytes definitions_sorted registry_values downloader xpbutton_paint)
+foreach(target definitions_bytes definitions_sorted registry_values downloader xpbutton_paint
+               list_p2p list_dat list_cidr list_gzip)
     add_executable(fuzz_${target} tests/fuzz/${target}.cpp)
     target_link_libraries(fuzz_${target} PRIVATE vantorel_fakes)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)

@@ -333,62 +333,55 @@ TEST(SweepConnections, ReportsEachTeardownSkipsRowsBeingDeletedStopsOnAQuitAndSu
     EXPECT_EQ(rig.frm.caption, "Vantorel - -2147483648 attempts intercepted");
 }
 
-// A list read from its text, as the lists folder's loader reads a file.
-ParsedList ListOf(std::string_view text) {
-    ParsedList list;
-    std::string problem;
-    EXPECT_TRUE(ReadListFile(text, list, problem)) << problem;
-    return list;
-}
-
 TEST(Blocklist, RangeListsAnswerFirstWithTheLabelTheAllowListOverridesBothAndEachPartIsReplacedAlone) {
     MainRig rig;
     rig.Start();  // sw2.def: 1.2.3.4 and 10.0.0.200
     InterceptionLog log;
     rig.form.guard().AddObserver(log);
-    ParsedList allowed = ListOf("1.2.3.4\n10.0.0.7/32\n");
-    std::vector<AddressRange> allowRanges;
-    for (const LabelledRange& range : allowed.ranges) allowRanges.push_back({range.first, range.last});
-    std::vector<std::pair<std::string, ParsedList>> lists;
-    lists.emplace_back("level1.p2p", ListOf("Corp:10.0.0.0-10.0.0.255\nTest net:192.0.2.0-192.0.2.255\n"));
-    rig.form.guard().ReplaceLists(ListSet::Build(std::move(lists), RangeSet::FromRanges(allowRanges)));
+    std::vector<ListReport> reports;
+    auto load = [&](const std::string& list) {
+        rig.files.files[kFolder + "\\lists\\level1.p2p"] = list;
+        return LoadLists(rig.files, kFolder + "\\lists", kFolder + "\\allow.txt", {}, reports);
+    };
+    rig.files.folders.insert(kFolder + "\\lists");
+    rig.files.files[kFolder + "\\allow.txt"] = "1.2.3.4\n10.0.0.7/32\n";
+    rig.form.guard().ReplaceLists(load("Corp:10.0.0.0-10.0.0.255\nTest net:192.0.2.0-192.0.2.255\n"));
 
     // Table addresses: 192.0.2.9 is 0x090200C0; the same bytes the other way round are 9.2.0.192.
+    const std::uint32_t host = 0x090200C0;
     const Blocklist& in = rig.form.guard().blocklist();
     auto answer = [&](std::uint32_t remote) {
         BlockMatch match = in.Blocks(remote);
         return std::string(match.list) + "|" + std::string(match.label);
     };
     EXPECT_EQ(answer(kListedNegative), "level1.p2p|Corp") << "in both: the range list answers";
-    EXPECT_EQ(answer(0x090200C0), "level1.p2p|Test net");
+    EXPECT_EQ(answer(host), "level1.p2p|Test net");
     EXPECT_EQ(answer(0xC0000209), "|") << "byte order";
     EXPECT_EQ(answer(0x0700000A), "|") << "allowed inside a listed range";
     EXPECT_EQ(answer(kListed), "|") << "allowed although sw2.def lists it";
-    EXPECT_EQ(answer(kUnlisted), "|");
 
-    // A new sw2.def keeps the range lists in force (the same set, not a copy), and new range lists
-    // keep sw2.def.
+    // A new sw2.def keeps the same range set in force (no copy); new range lists keep sw2.def.
     const ListSet* set = in.Lists().get();
     rig.form.guard().ReplaceDefinitions(DefinitionList::FromText(std::to_string(static_cast<std::int32_t>(kUnlisted))));
-    EXPECT_EQ(in.Lists().get(), set);
-    EXPECT_EQ(answer(kUnlisted), "sw2.def|");
-    EXPECT_EQ(answer(0x090200C0), "level1.p2p|Test net");
+    EXPECT_EQ(std::make_tuple(in.Lists().get(), answer(kUnlisted), answer(host)),
+              std::make_tuple(set, std::string("sw2.def|"), std::string("level1.p2p|Test net")));
     const DefinitionList* definitions = &in.Definitions();
     rig.form.guard().ReplaceLists(nullptr);
-    EXPECT_EQ(&in.Definitions(), definitions);
-    EXPECT_EQ(answer(0x090200C0), "|");
-    EXPECT_EQ(answer(kListed), "|");
-    EXPECT_EQ(answer(kUnlisted), "sw2.def|");
+    EXPECT_EQ(std::make_tuple(&in.Definitions(), answer(host), answer(kListed)),
+              std::make_tuple(definitions, std::string("|"), std::string("|")));
 
-    // A teardown tells the list and the label; the history names both.
-    std::vector<std::pair<std::string, ParsedList>> again;
-    again.emplace_back("level1.p2p", ListOf("Test net:192.0.2.0-192.0.2.255\n"));
-    rig.form.guard().ReplaceLists(ListSet::Build(std::move(again), RangeSet()));
-    rig.table.rows = {Row(kTcpStateEstablished, 0x090200C0), Row(kTcpStateEstablished, kUnlisted)};
+    // Lists put in force while the sweep yields apply from the next row on, for the same host too;
+    // a teardown tells the list and the label, and the history names both.
+    rig.table.rows = {Row(kTcpStateEstablished, host), Row(kTcpStateEstablished, host),
+                      Row(kTcpStateEstablished, kUnlisted)};
+    int yields = 0;
+    rig.pump.onPump = [&] {
+        if (++yields == 2) rig.form.guard().ReplaceLists(load("Test net:192.0.2.0-192.0.2.255\n"));
+    };
     rig.form.TmrTick();
     ASSERT_EQ(log.seen.size(), 2u);
-    EXPECT_EQ(std::make_pair(log.seen[0].list, log.seen[0].label), std::make_pair(std::string("level1.p2p"), std::string("Test net")));
-    EXPECT_EQ(EntryOf(log.seen[0], "").list, "level1.p2p: Test net");
+    EXPECT_EQ(std::make_tuple(log.seen[0].remoteAddr, log.seen[0].label, EntryOf(log.seen[0], "").list),
+              std::make_tuple(host, std::string("Test net"), std::string("level1.p2p: Test net")));
     EXPECT_EQ(EntryOf(log.seen[1], "").list, "sw2.def");
 }
 

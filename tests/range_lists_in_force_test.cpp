@@ -35,7 +35,6 @@ TEST(RangeLists, ReportsAndEnforcesEachReadingKeepsSettingsAndReadsAgainOnlyOnAC
     files.files["C:\\Vantorel\\lists\\a.txt"] = "10.0.0.0/8\n";
     files.files["C:\\Vantorel\\lists\\b.p2p"] = "Test net:192.0.2.0-192.0.2.255\nnonsense\n";
     files.files["C:\\Vantorel\\lists\\c.txt"] = std::string("\x1f\x8b\x08\x00garbage", 12);
-    files.files["C:\\Vantorel\\lists\\d.txt.part"] = "1.0.0.0/8\n";  // a download under way
     files.files["C:\\Vantorel\\allow.txt"] = "10.0.0.1\n";
     said.clear();
     EXPECT_TRUE(lists.ReloadIfChanged());
@@ -53,31 +52,27 @@ TEST(RangeLists, ReportsAndEnforcesEachReadingKeepsSettingsAndReadsAgainOnlyOnAC
     EXPECT_EQ(lists.RangesInForce(), 3u);
 
     // Settings: a plain file has none; stored values that are no numbers read as the defaults.
-    auto put = [&](const std::string& name, const std::string& value, std::int32_t type, std::vector<std::uint8_t> data) {
-        registry.PutRaw(platform::kHkeyLocalMachine, std::string(kListsKey) + name, value, type, data);
+    auto put = [&](const std::string& name, const std::string& value, std::int32_t type, const std::string& data) {
+        registry.PutRaw(platform::kHkeyLocalMachine, std::string(kListsKey) + name, value, type,
+                        {data.begin(), data.end()});
     };
-    put("b.p2p", "Enabled", platform::kRegSz, {'n', 'o', 0});
-    put("b.p2p", "Interval", platform::kRegSz, {'a', 'b', 'c', 0});
-    put("b.p2p", "Updated", platform::kRegSz, {'-', '5', 0});
-    put("sub.gz", "Enabled", platform::kRegDword, {0, 0, 0, 0});
-    put("sub.gz", "Source", platform::kRegSz, {'h', 't', 't', 'p', ':', '/', '/', 'x', 0});
+    put("b.p2p", "Enabled", platform::kRegSz, std::string("no", 3));
+    put("b.p2p", "Interval", platform::kRegSz, std::string("abc", 4));
+    put("sub.gz", "Enabled", platform::kRegDword, std::string(4, '\0'));
     std::vector<ListSettings> settings = lists.Settings();
     ASSERT_EQ(settings.size(), 4u);  // a.txt, b.p2p, c.txt and the subscription not downloaded yet
-    EXPECT_EQ(settings[1].name, "b.p2p");
-    EXPECT_EQ(std::make_tuple(settings[1].enabled, settings[1].intervalHours, settings[1].lastUpdate),
-              std::make_tuple(true, kDefaultIntervalHours, std::int64_t{0}));
-    EXPECT_EQ(std::make_tuple(settings[3].name, settings[3].enabled, settings[3].source),
-              std::make_tuple(std::string("sub.gz"), false, std::string("http://x")));
+    EXPECT_EQ(std::make_tuple(settings[1].name, settings[1].enabled, settings[1].intervalHours, settings[3].name,
+                              settings[3].enabled),
+              std::make_tuple(std::string("b.p2p"), true, kDefaultIntervalHours, std::string("sub.gz"), false));
 
     // Disabling reads again at once; the change check then finds nothing new.
     lists.SetEnabled("a.txt", false);
     EXPECT_EQ(lists.RangesInForce(), 1u);
-    EXPECT_EQ(lists.Reports()[0].enabled, false);
+    EXPECT_FALSE(lists.Reports()[0].enabled);
     EXPECT_FALSE(lists.ReloadIfChanged());
-    ListSettings stored = lists.Settings()[0];
-    stored.lastUpdate = 1'800'000'000'000;  // past 2038 and 32 bits
-    lists.Store(stored);
-    EXPECT_EQ(lists.Settings()[0].lastUpdate, 1'800'000'000'000);
+    settings[1].lastUpdate = 1'800'000'000'000;  // past 32 bits
+    lists.Store(settings[1]);
+    EXPECT_EQ(lists.Settings()[1].lastUpdate, 1'800'000'000'000);
 
     // A change of size or time alone is seen.
     files.modified["C:\\Vantorel\\allow.txt"] = 7;

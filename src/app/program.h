@@ -1,10 +1,12 @@
 // The program's wiring on Windows: one set of platform objects (made by WinMain) around the main
 // window and its logic. `Program` hands every message of the window to FrmMain, is FrmMain's host
 // (the options window, the end of the program) and writes to standard output what the program
-// shows (the definitions it read, the messages, the caption and the light whenever they change,
-// the sweeps and each switch of the guard), so a run without a screen can be followed. It records
-// every interception in the history folder, and says so when the history cannot be written. Tests build
-// it on the real window to run the program's own handlers.
+// shows (the definitions and range lists it read, the messages, the caption and the light whenever
+// they change, the sweeps and each switch of the guard), so a run without a screen can be followed.
+// It records every interception in the history folder, and says so when the history cannot be
+// written. It owns the range lists in force (RangeLists), read at start-up and again when the lists
+// folder or the allow-list changes. Tests build it on the real window to run the program's own
+// handlers.
 #pragma once
 
 #include <windows.h>

@@ -8,6 +8,7 @@
 // in force (or new range lists with the sw2.def in force) copies two pointers, never a list.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,12 +41,13 @@ constexpr std::uint32_t HostOrder(std::uint32_t tableAddress) {
 
 class Blocklist {
 public:
-    Blocklist() : definitions_(std::make_shared<const DefinitionList>()) {}
+    Blocklist() : definitions_(std::make_shared<const DefinitionList>()), serial_(NextSerial()) {}
     explicit Blocklist(DefinitionList definitions, std::shared_ptr<const ListSet> lists = nullptr)
         : Blocklist(std::make_shared<const DefinitionList>(std::move(definitions)), std::move(lists)) {}
     Blocklist(std::shared_ptr<const DefinitionList> definitions, std::shared_ptr<const ListSet> lists)
         : definitions_(definitions ? std::move(definitions) : std::make_shared<const DefinitionList>()),
-          lists_(std::move(lists)) {}
+          lists_(std::move(lists)),
+          serial_(NextSerial()) {}
 
     // Whether a connection to `remoteAddr` (as the connection table gives it: network byte order
     // read as a number) is to be torn down, and by which list. The range lists are asked first; an
@@ -64,6 +66,10 @@ public:
     // The range lists in force; null when none were ever put in force.
     const std::shared_ptr<const ListSet>& Lists() const { return lists_; }
 
+    // Differs between any two blocklists built apart (a copy keeps it): an answer remembered with
+    // it holds for as long as it stays the same.
+    std::uint64_t Serial() const { return serial_; }
+
 private:
     // Cold: only for an address a range list holds.
     [[gnu::cold, gnu::noinline]] static BlockMatch RangeMatch(const ListSet& lists, std::uint32_t remoteAddr) {
@@ -71,8 +77,14 @@ private:
         return {hit.list.empty() ? kRangeListsName : hit.list, hit.label};
     }
 
+    static std::uint64_t NextSerial() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+
     std::shared_ptr<const DefinitionList> definitions_;
     std::shared_ptr<const ListSet> lists_;
+    std::uint64_t serial_;
 };
 
 }  // namespace vantorel

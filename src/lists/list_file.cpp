@@ -30,7 +30,7 @@ const char* TrimEnd(const char* begin, const char* end) {
 
 // a.b.c.d, each octet one to three decimal digits (leading zeros are decimal) up to 255. Returns
 // the position after it, or nullptr.
-const char* ReadAddress(const char* p, const char* end, std::uint32_t& address) {
+const char* ReadAddressSlowly(const char* p, const char* end, std::uint32_t& address) {
     std::uint32_t value = 0;
     for (int octet = 0; octet < 4; ++octet) {
         if (octet != 0) {
@@ -47,14 +47,52 @@ const char* ReadAddress(const char* p, const char* end, std::uint32_t& address) 
     return p;
 }
 
+// The same where at least 16 bytes of the text remain after `p` (up to `limit`, the end of the
+// whole text), so no octet needs a bounds check; an answer that reaches past `end`, or a refusal,
+// is settled by the careful reading above.
+inline const char* ReadAddress(const char* p, const char* end, const char* limit, std::uint32_t& address) {
+    if (limit - p >= 16) {
+        const char* q = p;
+        std::uint32_t value = 0;
+        bool ok = true;
+        for (int octet = 0; octet < 4 && ok; ++octet) {
+            if (octet != 0) {
+                ok = *q == '.';
+                ++q;
+            }
+            std::uint32_t v = static_cast<unsigned char>(*q) - '0';
+            ok = ok && v <= 9;
+            ++q;
+            std::uint32_t d = static_cast<unsigned char>(*q) - '0';
+            if (d <= 9) {
+                v = v * 10 + d;
+                ++q;
+                d = static_cast<unsigned char>(*q) - '0';
+                if (d <= 9) {
+                    v = v * 10 + d;
+                    ++q;
+                    ok = ok && static_cast<std::uint32_t>(static_cast<unsigned char>(*q) - '0') > 9;
+                }
+            }
+            ok = ok && v <= 255;
+            value = value << 8 | v;
+        }
+        if (ok && q <= end) {
+            address = value;
+            return q;
+        }
+    }
+    return ReadAddressSlowly(p, end, address);
+}
+
 // "first-last" (blanks around the dash allowed) filling [p, end) exactly; a reversed range is put in
 // order.
-bool ReadRange(const char* p, const char* end, std::uint32_t& first, std::uint32_t& last) {
-    p = ReadAddress(SkipBlanks(p, end), end, first);
+bool ReadRange(const char* p, const char* end, const char* limit, std::uint32_t& first, std::uint32_t& last) {
+    p = ReadAddress(SkipBlanks(p, end), end, limit, first);
     if (p == nullptr) return false;
     p = SkipBlanks(p, end);
     if (p == end || *p != '-') return false;
-    p = ReadAddress(SkipBlanks(p + 1, end), end, last);
+    p = ReadAddress(SkipBlanks(p + 1, end), end, limit, last);
     if (p == nullptr || SkipBlanks(p, end) != end) return false;
     if (first > last) std::swap(first, last);
     return true;
@@ -69,10 +107,10 @@ struct Line {
 };
 
 // "label:first-last": the range follows the last ':'.
-LineKind ReadP2p(const char* begin, const char* end, Line& line) {
+LineKind ReadP2p(const char* begin, const char* end, const char* limit, Line& line) {
     const char* colon = end;
     while (colon > begin && colon[-1] != ':') --colon;
-    if (colon == begin || !ReadRange(colon, end, line.first, line.last)) return LineKind::NotUnderstood;
+    if (colon == begin || !ReadRange(colon, end, limit, line.first, line.last)) return LineKind::NotUnderstood;
     const char* labelEnd = TrimEnd(begin, colon - 1);
     line.label = begin;
     line.labelSize = static_cast<std::size_t>(labelEnd - begin);
@@ -80,9 +118,9 @@ LineKind ReadP2p(const char* begin, const char* end, Line& line) {
 }
 
 // "first - last , level , label": blocks when the level is below 127.
-LineKind ReadDat(const char* begin, const char* end, Line& line) {
+LineKind ReadDat(const char* begin, const char* end, const char* limit, Line& line) {
     const char* comma = static_cast<const char*>(std::memchr(begin, ',', static_cast<std::size_t>(end - begin)));
-    if (comma == nullptr || !ReadRange(begin, comma, line.first, line.last)) return LineKind::NotUnderstood;
+    if (comma == nullptr || !ReadRange(begin, comma, limit, line.first, line.last)) return LineKind::NotUnderstood;
     const char* p = SkipBlanks(comma + 1, end);
     const char* digits = p;
     std::uint32_t level = 0;
@@ -103,7 +141,7 @@ LineKind ReadDat(const char* begin, const char* end, Line& line) {
 }
 
 // "a.b.c.d", "a.b.c.d/n" or "first-last", with an optional trailing "; comment" or "# comment".
-LineKind ReadCidr(const char* begin, const char* end, Line& line) {
+LineKind ReadCidr(const char* begin, const char* end, const char* limit, Line& line) {
     for (const char* c = begin; c < end; ++c)
         if (*c == '#' || *c == ';') {
             end = TrimEnd(begin, c);
@@ -111,14 +149,15 @@ LineKind ReadCidr(const char* begin, const char* end, Line& line) {
         }
     line.label = nullptr;
     line.labelSize = 0;
-    const char* p = ReadAddress(begin, end, line.first);
+    const char* p = ReadAddress(begin, end, limit, line.first);
     if (p == nullptr) return LineKind::NotUnderstood;
     const char* after = SkipBlanks(p, end);
     if (after == end) {
         line.last = line.first;
         return LineKind::Range;
     }
-    if (*after == '-') return ReadRange(begin, end, line.first, line.last) ? LineKind::Range : LineKind::NotUnderstood;
+    if (*after == '-')
+        return ReadRange(begin, end, limit, line.first, line.last) ? LineKind::Range : LineKind::NotUnderstood;
     if (*p != '/') return LineKind::NotUnderstood;
     ++p;
     const char* digits = p;
@@ -131,11 +170,11 @@ LineKind ReadCidr(const char* begin, const char* end, Line& line) {
     return LineKind::Range;
 }
 
-LineKind ReadLine(ListFormat format, const char* begin, const char* end, Line& line) {
+LineKind ReadLine(ListFormat format, const char* begin, const char* end, const char* limit, Line& line) {
     switch (format) {
-        case ListFormat::P2p: return ReadP2p(begin, end, line);
-        case ListFormat::Dat: return ReadDat(begin, end, line);
-        case ListFormat::Cidr: return ReadCidr(begin, end, line);
+        case ListFormat::P2p: return ReadP2p(begin, end, limit, line);
+        case ListFormat::Dat: return ReadDat(begin, end, limit, line);
+        case ListFormat::Cidr: return ReadCidr(begin, end, limit, line);
         case ListFormat::Unknown: break;
     }
     return LineKind::NotUnderstood;
@@ -162,16 +201,20 @@ void ForEachLine(std::string_view text, bool slashes, OnLine&& onLine) {
 }
 
 // The format most of the first meaningful lines are read as; Unknown when none is; Cidr for a file
-// without meaningful lines.
-ListFormat Detect(std::string_view text) {
+// without meaningful lines. `lineBytes` gets the average length of those lines.
+ListFormat Detect(std::string_view text, std::size_t& lineBytes) {
     constexpr ListFormat kFormats[3] = {ListFormat::P2p, ListFormat::Dat, ListFormat::Cidr};
     std::size_t votes[3] = {0, 0, 0};
     std::size_t lines = 0;
+    const char* last = text.data();
     ForEachLine(text, true, [&](const char* begin, const char* end) {
+        last = end;
         Line line;
-        for (int f = 0; f < 3; ++f) votes[f] += ReadLine(kFormats[f], begin, end, line) != LineKind::NotUnderstood;
+        for (int f = 0; f < 3; ++f)
+            votes[f] += ReadLine(kFormats[f], begin, end, text.data() + text.size(), line) != LineKind::NotUnderstood;
         return ++lines < kDetectLines;
     });
+    lineBytes = lines == 0 ? 1 : static_cast<std::size_t>(last - text.data()) / lines + 1;
     if (lines == 0) return ListFormat::Cidr;
     int best = 0;
     for (int f = 1; f < 3; ++f)
@@ -297,17 +340,22 @@ bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem
     }
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
 
-    parsed.format = Detect(bytes);
+    std::size_t lineBytes = 1;
+    parsed.format = Detect(bytes, lineBytes);
     if (parsed.format == ListFormat::Unknown) {
         problem = "it is not a list in a known format";
         return false;
     }
     const ListFormat format = parsed.format;
+    // One allocation for the ranges, from the length of the first lines, so a big list is not copied
+    // as it grows.
+    parsed.ranges.reserve(bytes.size() / lineBytes + bytes.size() / lineBytes / 16 + 16);
     std::uint32_t lastLabel = kNoLabel;
     std::string_view lastText;
+    const char* const limit = bytes.data() + bytes.size();
     ForEachLine(bytes, format != ListFormat::Cidr, [&](const char* begin, const char* end) {
         Line line;
-        const LineKind kind = ReadLine(format, begin, end, line);
+        const LineKind kind = ReadLine(format, begin, end, limit, line);
         if (kind == LineKind::NotUnderstood) ++parsed.linesNotUnderstood;
         if (kind != LineKind::Range) return true;
         std::uint32_t label = kNoLabel;
@@ -325,6 +373,7 @@ bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem
         parsed.ranges.push_back({line.first, line.last, label});
         return true;
     });
+    if (parsed.ranges.capacity() > parsed.ranges.size() + parsed.ranges.size() / 4 + 1024) parsed.ranges.shrink_to_fit();
     list = std::move(parsed);
     return true;
 }

@@ -55,23 +55,37 @@ std::shared_ptr<const ListSet> ListSet::Build(std::vector<std::pair<std::string,
                                               const RangeSet& allowed) {
     auto set = std::make_shared<ListSet>();
     std::size_t total = 0;
-    for (const auto& [name, list] : lists) total += list.ranges.size();
-    set->byFirst_.reserve(total);
-    set->names_.reserve(lists.size());
-    set->sources_.reserve(lists.size());
-    for (auto& [name, list] : lists) {
-        const std::uint32_t index = static_cast<std::uint32_t>(set->names_.size());
-        for (const LabelledRange& r : list.ranges) set->byFirst_.push_back({r.first, r.last, r.label, index});
+    std::uint32_t base = 0;
+    for (const auto& [name, list] : lists) {
+        total += list.ranges.size();
+        set->labelBase_.push_back(base);
+        base += static_cast<std::uint32_t>(list.labelEnds.size()) + 1;
+    }
+    // One list's ranges are taken over as they are; several are gathered.
+    if (lists.size() == 1) set->byFirst_ = std::move(lists[0].second.ranges);
+    else set->byFirst_.reserve(total);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        ParsedList& list = lists[i].second;
+        const std::uint32_t first = set->labelBase_[i];
+        const std::uint32_t none = first + static_cast<std::uint32_t>(list.labelEnds.size());
+        if (lists.size() == 1) {
+            for (LabelledRange& r : set->byFirst_) r.label = r.label == kNoLabel ? none : r.label + first;
+        } else {
+            for (const LabelledRange& r : list.ranges)
+                set->byFirst_.push_back({r.first, r.last, r.label == kNoLabel ? none : r.label + first});
+        }
         list.ranges = {};
-        set->names_.push_back(std::move(name));
+        set->names_.push_back(std::move(lists[i].first));
         set->sources_.push_back(std::move(list));
     }
-    std::vector<SourceRange> scratch;
-    lists_detail::SortByFirst(set->byFirst_, scratch);
-    scratch = {};
+    {
+        std::vector<LabelledRange> scratch;
+        lists_detail::SortByFirst(set->byFirst_, scratch);
+    }
     std::vector<AddressRange> merged;
     lists_detail::MergeSorted(set->byFirst_.data(), set->byFirst_.size(), merged);
-    set->blocked_ = RangeSet::FromMergedRanges(merged).Minus(allowed);
+    set->blocked_ = RangeSet::FromMergedRanges(merged);
+    if (!allowed.empty()) set->blocked_ = set->blocked_.Minus(allowed);
     set->allowed_ = allowed;
     set->reach_.resize(set->byFirst_.size());
     std::uint32_t reach = 0;
@@ -85,16 +99,20 @@ std::shared_ptr<const ListSet> ListSet::Build(std::vector<std::pair<std::string,
 ListHit ListSet::Find(std::uint32_t address) const {
     if (!blocked_.Contains(address)) return {};
     auto after = std::upper_bound(byFirst_.begin(), byFirst_.end(), address,
-                                  [](std::uint32_t a, const SourceRange& r) { return a < r.first; });
+                                  [](std::uint32_t a, const LabelledRange& r) { return a < r.first; });
     for (std::size_t i = static_cast<std::size_t>(after - byFirst_.begin()); i-- > 0 && reach_[i] >= address;) {
-        const SourceRange& r = byFirst_[i];
-        if (r.last >= address) return {names_[r.list], sources_[r.list].Label(r.label)};
+        const LabelledRange& r = byFirst_[i];
+        if (r.last < address) continue;
+        const std::size_t list =
+            static_cast<std::size_t>(std::upper_bound(labelBase_.begin(), labelBase_.end(), r.label) - labelBase_.begin()) - 1;
+        return {names_[list], sources_[list].Label(r.label - labelBase_[list])};
     }
     return {};
 }
 
 std::size_t ListSet::ColdBytes() const {
-    std::size_t bytes = byFirst_.capacity() * sizeof(SourceRange) + reach_.capacity() * sizeof(std::uint32_t);
+    std::size_t bytes = byFirst_.capacity() * sizeof(LabelledRange) + reach_.capacity() * sizeof(std::uint32_t) +
+                        labelBase_.capacity() * sizeof(std::uint32_t);
     for (const std::string& name : names_) bytes += name.capacity();
     for (const ParsedList& list : sources_)
         bytes += list.labelText.capacity() + list.labelEnds.capacity() * sizeof(std::uint32_t);

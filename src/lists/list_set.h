@@ -63,18 +63,14 @@ public:
 private:
     RangeSet blocked_;
     RangeSet allowed_;
-    // Cold part: every source range with its list, ascending by first address, and the largest last
-    // address up to each position, so Find halves to the last range starting at or below the
-    // address and walks back only while an earlier range may still reach it.
-    struct SourceRange {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::uint32_t label = kNoLabel;
-        std::uint32_t list = 0;
-    };
+    // Cold part: every source range, ascending by first address, and the largest last address up to
+    // each position, so Find halves to the last range starting at or below the address and walks
+    // back only while an earlier range may still reach it. A range's label is numbered across all
+    // lists: list i owns the numbers from labelBase_[i], its own labels and then one for "no label".
     std::vector<std::string> names_;
     std::vector<ParsedList> sources_;  // their labels only (the ranges are in byFirst_)
-    std::vector<SourceRange> byFirst_;
+    std::vector<std::uint32_t> labelBase_;
+    std::vector<LabelledRange> byFirst_;
     std::vector<std::uint32_t> reach_;
 };
 

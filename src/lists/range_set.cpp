@@ -26,7 +26,7 @@ RangeSet RangeSet::FromMergedRanges(const std::vector<AddressRange>& merged) {
     RangeSet set;
     if (merged.empty()) return set;
     set.ranges_ = merged.size();
-    set.points_.reserve(merged.size() * 2);
+    set.points_.reserve(merged.size() * 2 + kScan);
     set.index_.assign(kGroups + 1, 0);
     std::uint32_t* groupCount = set.index_.data() + 1;  // counts per group, turned into starts below
     for (const AddressRange& r : merged) {
@@ -40,6 +40,7 @@ RangeSet RangeSet::FromMergedRanges(const std::vector<AddressRange>& merged) {
         }
     }
     for (std::size_t g = 1; g <= kGroups; ++g) set.index_[g] += set.index_[g - 1];
+    set.points_.resize(set.points_.size() + kScan, 0);
     set.points_.shrink_to_fit();
     return set;
 }

@@ -41,23 +41,24 @@ public:
     bool Contains(std::uint32_t address) const {
         if (ranges_ == 0) return false;
         const std::uint32_t high = address >> 16;
-        const std::uint32_t low = address & 0xFFFFu;
+        const std::uint16_t low = static_cast<std::uint16_t>(address);
         const std::uint32_t begin = index_[high];
         const std::uint16_t* point = points_.data() + begin;
         std::uint32_t count = index_[high + 1] - begin;
-        // Halve a large group down to a cache line's worth, then count the points at or below.
-        std::uint32_t at = 0;
-        while (count > 32) {
+        // A large group is halved down to kScan points first (rare below a million ranges).
+        std::uint32_t below = 0;
+        while (count > kScan) {
             const std::uint32_t half = count / 2;
-            if (point[at + half - 1] <= low) {
-                at += half;
-                count -= half;
-            } else {
-                count = half;
-            }
+            const bool right = point[below + half - 1] <= low;
+            below += right ? half : 0;
+            count = right ? count - half : half;
         }
-        std::uint32_t below = at;
-        for (std::uint32_t i = 0; i < count; ++i) below += point[at + i] <= low ? 1u : 0u;
+        // Then kScan points are compared without a branch; those past the group (the next
+        // group's, or the padding after the last) are masked off.
+        point += below;
+        std::uint16_t under = 0;
+        for (std::uint16_t i = 0; i < kScan; ++i) under += static_cast<std::uint16_t>((i < count) & (point[i] <= low));
+        below += under;
         return ((begin + below) & 1u) != 0;
     }
 
@@ -73,8 +74,9 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    static constexpr std::uint32_t kScan = 32;
     std::vector<std::uint32_t> index_;   // 65,537 entries: where the points of each high 16 bits begin
-    std::vector<std::uint16_t> points_;  // low 16 bits of each boundary point, ascending
+    std::vector<std::uint16_t> points_;  // low 16 bits of each boundary point, ascending, then kScan of padding
     std::uint64_t addresses_ = 0;
     std::size_t ranges_ = 0;
 };

@@ -1,7 +1,7 @@
 // Sorting ranges by their first address and merging a sorted run into disjoint ranges: shared by
 // the merged set and the lists in force. A least-significant-digit radix sort (three passes of
-// 11, 11 and 10 bits) keeps a million-range build to a few milliseconds; an input already in order
-// (most published lists are) is not moved at all.
+// 11, 11 and 10 bits) keeps a million-range build to a few milliseconds; an input nearly in order
+// (most published lists are) is put in order by insertion instead.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,18 @@ namespace vantorel::lists_detail {
 template <typename T>
 void SortByFirst(std::vector<T>& items, std::vector<T>& scratch) {
     const std::size_t n = items.size();
-    bool sorted = true;
-    for (std::size_t i = 1; i < n && sorted; ++i) sorted = items[i - 1].first <= items[i].first;
-    if (sorted) return;
+    // Nearly in order, as published lists are: insertion, while it moves few items.
+    std::size_t moves = 0;
+    const std::size_t budget = n / 2 + 64;
+    for (std::size_t i = 1; i < n && moves <= budget; ++i) {
+        if (items[i - 1].first <= items[i].first) continue;
+        const T item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && items[j - 1].first > item.first; --j) items[j] = items[j - 1];
+        items[j] = item;
+        moves += i - j;
+    }
+    if (moves <= budget) return;
     constexpr int kShift[3] = {0, 11, 22};
     constexpr std::uint32_t kMask[3] = {0x7FF, 0x7FF, 0x3FF};
     std::vector<std::uint32_t> counts(3 * 2048, 0);

@@ -4,30 +4,15 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
-#include "lists/list_set.h"
+#include "fuzz/list_check.h"
 #include "platform/win32/file_system_win32.h"
 
 namespace vantorel::testing {
 namespace {
-
-std::string Gzip(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 TEST(ListsWin32, LoadsARealListsFolder) {
     win32::Win32FileSystem files;
@@ -43,7 +28,7 @@ TEST(ListsWin32, LoadsARealListsFolder) {
         auto writer = files.CreateNew(path, error);
         ASSERT_TRUE(writer && writer->Write(bytes, error) && writer->Close(error)) << path;
     };
-    write(folder + "\\level1.gz", Gzip("Org One:1.0.0.0-1.0.0.255\r\nOrg Two:2.0.0.0-2.0.0.15\r\n"));
+    write(folder + "\\level1.gz", fuzzing::Gzip("Org One:1.0.0.0-1.0.0.255\r\nOrg Two:2.0.0.0-2.0.0.15\r\n"));
     const std::string drop = "; DROP\r\n3.0.0.0/24 ; SBL1\r\nnot an address\r\n";
     write(folder + "\\drop.txt", drop);
     write(folder + "\\next.gz.part", "4.0.0.0/8\n");
