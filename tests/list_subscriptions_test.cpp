@@ -117,6 +117,11 @@ TEST(ListsFrame, AddingAndRemovingListsAsksWhatItMustAndKeepsWhatIsInstalledOnAR
     ASSERT_TRUE(inForce);
     EXPECT_TRUE(inForce->Contains(0xC0000207));
     EXPECT_EQ(disk.files["C:\\Vantorel\\lists\\test.p2p"], p2p);
+    transfer.header = "HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n";  // never fetched
+    EXPECT_TRUE(frame.UpdateNow("test.p2p"));
+    EXPECT_NE(view.Row("test.p2p")->cells[5].find("Not updated: the server announced 300000000 bytes"), std::string::npos)
+        << view.Row("test.p2p")->cells[5];
+    EXPECT_EQ(disk.files["C:\\Vantorel\\lists\\test.p2p"], p2p);
 
     // A local file: an HTML page is refused, the copy installed (none yet) stays away; a list is copied.
     disk.files["C:\\Users\\me\\page.txt"] = "<!DOCTYPE html>\n<html><body>Moved</body></html>\n";
