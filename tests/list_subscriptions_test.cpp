@@ -87,8 +87,9 @@ TEST(ListsFrame, AddingAndRemovingListsAsksWhatItMustAndKeepsWhatIsInstalledOnAR
     FakeHttpTransfer transfer;
     FakePump pump;
     std::shared_ptr<const ListSet> inForce;
-    RangeLists lists(registry, disk, "C:\\Vantorel", [&](std::shared_ptr<const ListSet> set) { inForce = set; },
-                     [](const std::string&) {});
+    RangeLists lists(
+        registry, disk, "C:\\Vantorel", [&](std::shared_ptr<const ListSet> set) { inForce = set; },
+        [](const std::string&) {});
     ListSubscriptions subscriptions(lists, transfer, disk, pump, [] { return std::int64_t{1796700000}; });
     ViewRig view;
     ListsFrame frame(lists, subscriptions, view);
@@ -112,14 +113,16 @@ TEST(ListsFrame, AddingAndRemovingListsAsksWhatItMustAndKeepsWhatIsInstalledOnAR
     EXPECT_EQ(view.Row("test.p2p")->cells[1], "http://127.0.0.1/test.p2p");
     EXPECT_EQ(view.Row("test.p2p")->cells[2], "2");
     EXPECT_EQ(view.Row("test.p2p")->cells[4], UtcMinute(1796700000));
-    EXPECT_NE(view.Row("test.p2p")->cells[5].find("Updated: 2 ranges"), std::string::npos) << view.Row("test.p2p")->cells[5];
+    EXPECT_NE(view.Row("test.p2p")->cells[5].find("Updated: 2 ranges"), std::string::npos)
+        << view.Row("test.p2p")->cells[5];
     EXPECT_EQ(view.totals, "2 ranges, 257 addresses in force");
     ASSERT_TRUE(inForce);
     EXPECT_TRUE(inForce->Contains(0xC0000207));
     EXPECT_EQ(disk.files["C:\\Vantorel\\lists\\test.p2p"], p2p);
     transfer.header = "HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n";  // never fetched
     EXPECT_TRUE(frame.UpdateNow("test.p2p"));
-    EXPECT_NE(view.Row("test.p2p")->cells[5].find("Not updated: the server announced 300000000 bytes"), std::string::npos)
+    EXPECT_NE(view.Row("test.p2p")->cells[5].find("Not updated: the server announced 300000000 bytes"),
+              std::string::npos)
         << view.Row("test.p2p")->cells[5];
     EXPECT_EQ(disk.files["C:\\Vantorel\\lists\\test.p2p"], p2p);
 

@@ -335,10 +335,10 @@ LRESULT OptionsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             // The keyboard starts on the first control of the visible frame.
             if (close_) {
-                HWND first = urlBox_ != nullptr          ? urlBox_->hwnd()
+                HWND first = urlBox_ != nullptr      ? urlBox_->hwnd()
                              : frames_[0]->Visible() ? boxes_[0]->hwnd()
-                             : update_->Enabled()  ? update_->hwnd()
-                                                   : close_->hwnd();
+                             : update_->Enabled()    ? update_->hwnd()
+                                                     : close_->hwnd();
                 ::SetFocus(first);
             }
             return 0;

@@ -35,7 +35,8 @@ TEST(ListSubscriptionsWinInet, AListArrivesInForceAndEveryBadAnswerLeavesTheInst
     ASSERT_TRUE(nginx != nullptr && scripted != nullptr) << "the servers' fixtures are not set up";
     const std::string server =
         "http://127.0.0.1:" + std::to_string(std::atoi(ReadFile(std::string("Z:") + nginx + "/server.port").c_str()));
-    const std::string cutServer = "http://127.0.0.1:" + std::to_string(std::atoi(ReadFile(std::string("Z:") + scripted).c_str()));
+    const std::string cutServer =
+        "http://127.0.0.1:" + std::to_string(std::atoi(ReadFile(std::string("Z:") + scripted).c_str()));
     const std::string www = std::string("Z:") + nginx + "/www/vt/";
     const std::string p2p = "Loopback test:127.0.0.2-127.0.0.2\r\nDocumentation:192.0.2.0-192.0.2.255\r\n";
     const std::pair<const char*, std::string> served[] = {
@@ -54,8 +55,9 @@ TEST(ListSubscriptionsWinInet, AListArrivesInForceAndEveryBadAnswerLeavesTheInst
     win32::WinInetTransfer transfer(pump);
     std::shared_ptr<const ListSet> inForce;
     std::string said;
-    RangeLists lists(registry, files, folder, [&](std::shared_ptr<const ListSet> set) { inForce = set; },
-                     [&](const std::string& line) { said += line; });
+    RangeLists lists(
+        registry, files, folder, [&](std::shared_ptr<const ListSet> set) { inForce = set; },
+        [&](const std::string& line) { said += line; });
     ListSubscriptions subscriptions(lists, transfer, files, pump);
     subscriptions.Report = [&](const std::string& line) { said += line; };
 
@@ -77,7 +79,8 @@ TEST(ListSubscriptionsWinInet, AListArrivesInForceAndEveryBadAnswerLeavesTheInst
         {server + "/vt/vtsub-page.html", "Not updated: it is not a list in a known format"},
         {server + "/vt/vtsub-empty.p2p", "Not updated: it holds no ranges"},
         {cutServer + "/cut/5000/3072", "Not updated: The connection with the server was reset"},
-        {server + "/vt/vtsub-missing.p2p", "Not updated: The file, \"" + server + "/vt/vtsub-missing.p2p\" was not found!"},
+        {server + "/vt/vtsub-missing.p2p",
+         "Not updated: The file, \"" + server + "/vt/vtsub-missing.p2p\" was not found!"},
     };
     for (const auto& [source, state] : refused) {
         settings = SettingsOf(lists, name);

@@ -50,8 +50,8 @@ std::string TotalsText(std::size_t ranges, std::uint64_t addresses) {
 std::vector<ListRow> MakeListRows(const std::vector<ListSettings>& settings, const std::vector<ListReport>& reports) {
     std::vector<ListRow> rows;
     for (const ListSettings& list : settings) {
-        auto report = std::find_if(reports.begin(), reports.end(),
-                                   [&](const ListReport& r) { return r.name == list.name; });
+        auto report =
+            std::find_if(reports.begin(), reports.end(), [&](const ListReport& r) { return r.name == list.name; });
         const bool reported = report != reports.end();
         ListRow row;
         row.name = list.name;
@@ -124,9 +124,8 @@ bool ListsFrame::AddUrl(const std::string& text) {
     switch (KindOfSource(url)) {
         case SourceKind::Https: break;
         case SourceKind::Http:
-            if (!view_.AskYesNo(url +
-                                "\n\nThis address is not encrypted: anyone on the way could change the list "
-                                "before it arrives. Prefer an https:// address.\n\nAdd it all the same?"))
+            if (!view_.AskYesNo(url + "\n\nThis address is not encrypted: anyone on the way could change the list "
+                                      "before it arrives. Prefer an https:// address.\n\nAdd it all the same?"))
                 return false;
             break;
         default:
