@@ -33,5 +33,12 @@ TEST(HistoryEntry, RoundTripsAnyProgramPathAndReadsNeitherTheHeaderNorACutLastLi
     EXPECT_EQ(at, file.size());
 }
 
+TEST(HistoryEntry, LabelsInALegacyCodePageAreWrittenAsUtf8) {
+    EXPECT_EQ(AsUtf8("level1.p2p: M\xfcnchen \xa9"), "level1.p2p: M\u00fcnchen \u00a9");
+    EXPECT_EQ(AsUtf8("\u20ac \U0001F600 plain"), "\u20ac \U0001F600 plain");  // valid UTF-8 kept as it is
+    EXPECT_EQ(AsUtf8("cut \xe2\x82"), "cut \u00e2\u0082");                  // a cut sequence
+    EXPECT_EQ(AsUtf8("\xc0\xaf \xed\xa0\x80"), "\u00c0\u00af \u00ed\u00a0\u0080");  // overlong, surrogate
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -4,6 +4,42 @@
 
 namespace vantorel {
 
+std::string AsUtf8(std::string_view text) {
+    // Valid UTF-8: each lead byte followed by its continuation bytes, no overlong forms, no
+    // surrogates, nothing past U+10FFFF.
+    auto valid = [&] {
+        for (std::size_t i = 0; i < text.size();) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            std::size_t more = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 9;
+            if (more == 9 || i + more >= text.size()) return false;
+            std::uint32_t code = more == 0 ? c : c & (0x3F >> more);
+            for (std::size_t k = 1; k <= more; ++k) {
+                const unsigned char d = static_cast<unsigned char>(text[i + k]);
+                if ((d & 0xC0) != 0x80) return false;
+                code = (code << 6) | (d & 0x3F);
+            }
+            if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+                (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+                return false;
+            i += more + 1;
+        }
+        return true;
+    };
+    if (valid()) return std::string(text);
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 namespace {
 
 std::string Quoted(const std::string& field) {

@@ -27,6 +27,10 @@ struct HistoryEntry {
     bool operator==(const HistoryEntry&) const = default;
 };
 
+// `text` as UTF-8: unchanged when it is valid UTF-8, else read as Latin-1 (range lists often carry
+// labels in a legacy code page), so the log never holds bytes its readers cannot decode.
+std::string AsUtf8(std::string_view text);
+
 // The eight fields as text, in the header's order.
 std::vector<std::string> HistoryFields(const HistoryEntry& entry);
 

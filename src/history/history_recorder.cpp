@@ -39,7 +39,7 @@ std::string PreviousHistoryPath(const std::string& folder) { return folder + "\\
 
 HistoryEntry EntryOf(const Interception& i, std::string program) {
     return HistoryEntry{Iso8601(i.time),        Dotted(i.localAddr), HostPort(i.localPort), Dotted(i.remoteAddr),
-                        HostPort(i.remotePort), i.processId,         std::move(program),    i.Reason()};
+                        HostPort(i.remotePort), i.processId,         std::move(program),    AsUtf8(i.Reason())};
 }
 
 HistoryLog::HistoryLog(platform::FileSystem& files, std::string folder, std::function<void(const std::string&)> failed,
