@@ -16,33 +16,45 @@ RangeSet RangeSet::FromRanges(std::vector<AddressRange>& ranges) {
         if (r.first > r.last) std::swap(r.first, r.last);
     std::vector<AddressRange> scratch;
     lists_detail::SortByFirst(ranges, scratch);
-    // The sorted input is no longer needed: merge into the scratch space.
-    scratch.clear();
-    lists_detail::MergeSorted(ranges.data(), ranges.size(), scratch);
-    return FromMergedRanges(scratch);
+    Builder builder(ranges.size());
+    lists_detail::MergeSorted(ranges.data(), ranges.size(),
+                              [&](std::uint32_t first, std::uint32_t last) { builder.Add(first, last); });
+    return builder.Finish();
 }
 
 RangeSet RangeSet::FromMergedRanges(const std::vector<AddressRange>& merged) {
-    RangeSet set;
-    if (merged.empty()) return set;
-    set.ranges_ = merged.size();
-    set.points_.reserve(merged.size() * 2 + kScan);
-    set.index_.assign(kGroups + 1, 0);
-    std::uint32_t* groupCount = set.index_.data() + 1;  // counts per group, turned into starts below
-    for (const AddressRange& r : merged) {
-        set.addresses_ += std::uint64_t{r.last} - r.first + 1;
-        set.points_.push_back(static_cast<std::uint16_t>(r.first));
-        ++groupCount[r.first >> 16];
-        if (r.last != 0xFFFFFFFFu) {
-            const std::uint32_t end = r.last + 1;
-            set.points_.push_back(static_cast<std::uint16_t>(end));
-            ++groupCount[end >> 16];
-        }
+    Builder builder(merged.size());
+    for (const AddressRange& r : merged) builder.Add(r.first, r.last);
+    return builder.Finish();
+}
+
+RangeSet::Builder::Builder(std::size_t rangesAtMost) {
+    // Reserved, not touched: the pages of points never written are never paid for.
+    set_.points_.reserve(rangesAtMost * 2 + kScan);
+    set_.index_.assign(kGroups + 1, 0);
+}
+
+void RangeSet::Builder::Add(std::uint32_t first, std::uint32_t last) {
+    RangeSet& set = set_;
+    std::uint32_t* groupCount = set.index_.data() + 1;  // counts per group, turned into starts by Finish
+    ++set.ranges_;
+    set.addresses_ += std::uint64_t{last} - first + 1;
+    set.points_.push_back(static_cast<std::uint16_t>(first));
+    ++groupCount[first >> 16];
+    if (last != 0xFFFFFFFFu) {
+        const std::uint32_t end = last + 1;
+        set.points_.push_back(static_cast<std::uint16_t>(end));
+        ++groupCount[end >> 16];
     }
+}
+
+RangeSet RangeSet::Builder::Finish() {
+    RangeSet& set = set_;
+    if (set.ranges_ == 0) return RangeSet();
     for (std::size_t g = 1; g <= kGroups; ++g) set.index_[g] += set.index_[g - 1];
     set.points_.resize(set.points_.size() + kScan, 0);
     set.points_.shrink_to_fit();
-    return set;
+    return std::move(set);
 }
 
 std::size_t RangeSet::size() const { return ranges_; }
