@@ -93,6 +93,7 @@ public:
     RangeSet Finish();
 
 private:
+    void AddPoint(std::uint32_t point);
     RangeSet set_;
 };
 
