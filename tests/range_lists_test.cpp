@@ -98,6 +98,24 @@ TEST(ListFile, GzipReadsAsPlainAndDamageIsRefused) {
     ASSERT_TRUE(ReadListFile(Gzip("A:1.0.0.0-1.0.0.1\n") + Gzip("B:2.0.0.0-2.0.0.1\n"), fromGzip, problem));
     EXPECT_EQ(fromGzip.ranges.size(), 2u);  // two members read as one text
 
+    // A big list is unpacked and read piece by piece: lines and label runs across the pieces, and a
+    // line longer than a piece, read as in the plain text.
+    std::string big = "\xEF\xBB\xBF";
+    for (std::uint32_t i = 0; i < 60000; ++i) {
+        big += "Org " + std::to_string(i / 7) + ":" + std::to_string(i % 200) + ".1.2.3-9.9.9." + std::to_string(i % 256);
+        big += i == 30000 ? std::string(600000, 'x') + "\r\n" : "\r\n";
+    }
+    ASSERT_TRUE(ReadListFile(big, fromPlain, problem));
+    ASSERT_TRUE(ReadListFile(Gzip(big), fromGzip, problem)) << problem;
+    EXPECT_EQ(fromPlain.linesNotUnderstood, 1u);
+    EXPECT_EQ(fromGzip.linesNotUnderstood, 1u);
+    EXPECT_EQ(fromGzip.labelText, fromPlain.labelText);
+    ASSERT_EQ(fromGzip.ranges.size(), fromPlain.ranges.size());
+    for (std::size_t i = 0; i < fromPlain.ranges.size(); ++i)
+        ASSERT_TRUE(fromGzip.ranges[i].first == fromPlain.ranges[i].first &&
+                    fromGzip.ranges[i].last == fromPlain.ranges[i].last &&
+                    fromGzip.ranges[i].label == fromPlain.ranges[i].label) << i;
+
     std::string flipped = packed;
     flipped[packed.size() / 2] ^= 0x55;
     for (const std::string& bad : {packed.substr(0, packed.size() - 6), flipped, packed + "junk", packed.substr(0, 12)}) {

@@ -5,16 +5,17 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace vantorel {
 
 namespace {
 
+// The format is told from the first meaningful lines among the first bytes of the text.
 constexpr std::size_t kDetectLines = 64;
+constexpr std::size_t kDetectBytes = 64 << 10;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -222,93 +223,183 @@ ListFormat Detect(std::string_view text, std::size_t& lineBytes) {
     return votes[best] == 0 ? ListFormat::Unknown : kFormats[best];
 }
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
+// Reads the lines of a list whose format is known, given piece by piece (each piece whole lines,
+// but for the last): the ranges and, run by run, the labels.
+class LineReader {
+public:
+    explicit LineReader(ParsedList& parsed) : parsed_(parsed) {}
+
+    void Feed(std::string_view text) {
+        const char* const limit = text.data() + text.size();
+        const ListFormat format = parsed_.format;
+        ForEachLine(text, format != ListFormat::Cidr, [&](const char* begin, const char* end) {
+            Line line;
+            const LineKind kind = ReadLine(format, begin, end, limit, line);
+            if (kind == LineKind::NotUnderstood) ++parsed_.linesNotUnderstood;
+            if (kind != LineKind::Range) return true;
+            std::uint32_t label = kNoLabel;
+            if (line.labelSize != 0) {
+                const std::string_view text(line.label, line.labelSize);
+                if (lastLabel_ != kNoLabel && text == std::string_view(parsed_.labelText).substr(lastStart_)) {
+                    label = lastLabel_;
+                } else {
+                    lastStart_ = parsed_.labelText.size();
+                    parsed_.labelText.append(text);
+                    parsed_.labelEnds.push_back(static_cast<std::uint32_t>(parsed_.labelText.size()));
+                    label = lastLabel_ = static_cast<std::uint32_t>(parsed_.labelEnds.size() - 1);
+                }
+            }
+            parsed_.ranges.push_back({line.first, line.last, label});
+            return true;
+        });
+    }
+
+private:
+    ParsedList& parsed_;
+    std::uint32_t lastLabel_ = kNoLabel;
+    std::size_t lastStart_ = 0;
 };
 
-// Unpacks gzip data (one or more members) into `out`.
-bool Gunzip(std::string_view in, std::unique_ptr<char, FreeDeleter>& out, std::size_t& outSize, std::size_t limit,
-            std::string& problem) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) {
-        problem = "its gzip data cannot be unpacked (zlib could not start)";
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return text;
+}
+
+// Tells the format from the first kDetectBytes of the text and makes room for the ranges of
+// `textBytes` of text; false when the format is unknown.
+bool Start(std::string_view text, std::size_t textBytes, ParsedList& parsed, std::string& problem) {
+    std::size_t lineBytes = 1;
+    parsed.format = Detect(text.substr(0, kDetectBytes), lineBytes);
+    if (parsed.format == ListFormat::Unknown) {
+        problem = "it is not a list in a known format";
         return false;
     }
-    // The last four bytes give the unpacked size modulo 2^32: a good first guess.
-    std::size_t capacity = 1 << 16;
-    if (in.size() >= 18) {
-        const auto* tail = reinterpret_cast<const unsigned char*>(in.data() + in.size() - 4);
-        const std::size_t hint = tail[0] | tail[1] << 8 | tail[2] << 16 | std::size_t{tail[3]} << 24;
-        if (hint + 1 > capacity) capacity = hint + 1;
+    // One allocation for the ranges, from the length of the first lines, so a big list is not copied
+    // as it grows.
+    parsed.ranges.reserve(textBytes / lineBytes + textBytes / lineBytes / 16 + 16);
+    return true;
+}
+
+// Unpacks gzip data (one or more members) piece by piece, reading each piece's whole lines as it
+// comes, so the unpacked text is never held whole.
+class GzipReader {
+public:
+    GzipReader(std::string_view in, std::size_t limit) : in_(in), limit_(limit) {
+        started_ = inflateInit2(&stream_, 15 + 16) == Z_OK;
     }
-    // Deflate packs at most about 1032 to 1: a larger claim is not believed.
-    if (in.size() < limit / 1032 && capacity > in.size() * 1032 + 1) capacity = in.size() * 1032 + 1;
-    if (capacity > limit + 1) capacity = limit + 1;
-    out.reset(static_cast<char*>(std::malloc(capacity)));
-    std::size_t done = 0, consumed = 0;
-    bool ok = out != nullptr;
-    if (!ok) problem = "there is not enough memory to unpack it";
-    while (ok) {
-        if (done == capacity) {
-            if (capacity > limit) {
-                problem = "it unpacks to more than " + std::to_string(limit >> 20) + " MB";
-                ok = false;
-                break;
-            }
-            std::size_t grown = capacity * 2 > limit + 1 ? limit + 1 : capacity * 2;
-            char* bigger = static_cast<char*>(std::realloc(out.get(), grown));
-            if (bigger == nullptr) {
-                problem = "there is not enough memory to unpack it";
-                ok = false;
-                break;
-            }
-            out.release();
-            out.reset(bigger);
-            capacity = grown;
+    ~GzipReader() {
+        if (started_) inflateEnd(&stream_);
+    }
+    GzipReader(const GzipReader&) = delete;
+    GzipReader& operator=(const GzipReader&) = delete;
+
+    bool Read(ParsedList& parsed, std::string& problem) {
+        if (!started_) {
+            problem = "its gzip data cannot be unpacked (zlib could not start)";
+            return false;
         }
-        const std::size_t inLeft = in.size() - consumed;
-        const std::size_t outLeft = capacity - done;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + consumed));
-        stream.avail_in = static_cast<uInt>(inLeft > UINT_MAX ? UINT_MAX : inLeft);
-        stream.next_out = reinterpret_cast<Bytef*>(out.get() + done);
-        stream.avail_out = static_cast<uInt>(outLeft > UINT_MAX ? UINT_MAX : outLeft);
-        const uInt availIn = stream.avail_in, availOut = stream.avail_out;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        consumed += availIn - stream.avail_in;
-        done += availOut - stream.avail_out;
-        if (result == Z_STREAM_END) {
-            // Another member may follow; anything else after the data is damage (zero padding aside).
-            const std::string_view rest = in.substr(consumed);
-            if (rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == 0x1f &&
-                static_cast<unsigned char>(rest[1]) == 0x8b) {
-                inflateReset(&stream);
+        LineReader lines(parsed);
+        std::string buffer(kPiece, '\0');
+        std::size_t filled = 0, from = 0;
+        bool detected = false;
+        for (;;) {
+            if (!ended_ && !Fill(buffer.data() + filled, buffer.size() - filled, filled, problem)) return false;
+            if (!detected) {
+                // The format is told from the same first bytes a plain file gives.
+                if (filled < buffer.size() && !ended_) continue;
+                const std::string_view text = WithoutByteOrderMark(std::string_view(buffer.data(), filled));
+                from = filled - text.size();
+                if (!Start(text, SizeHint(), parsed, problem)) return false;
+                detected = true;
+            }
+            if (ended_) {
+                lines.Feed(std::string_view(buffer.data() + from, filled - from));
+                return true;
+            }
+            std::size_t end = filled;
+            while (end > from && buffer[end - 1] != '\n') --end;
+            if (end == from) {
+                // One line longer than the piece: a bigger piece.
+                if (from != 0) {
+                    buffer.erase(0, from);
+                    filled -= from;
+                    from = 0;
+                }
+                buffer.resize(buffer.size() * 2);
                 continue;
             }
-            if (rest.find_first_not_of('\0') != std::string_view::npos) {
-                problem = "its gzip data is damaged (unexpected bytes after the end)";
-                ok = false;
-            }
-            break;
-        }
-        if (result == Z_BUF_ERROR && availIn == stream.avail_in && availOut == stream.avail_out &&
-            consumed < in.size() && done < capacity) {
-            problem = "its gzip data is damaged";
-            ok = false;
-        } else if (result == Z_BUF_ERROR && stream.avail_in == 0 && consumed == in.size()) {
-            problem = "its gzip data is cut short";
-            ok = false;
-        } else if (result != Z_OK && result != Z_BUF_ERROR) {
-            problem = "its gzip data is damaged";
-            ok = false;
-        } else if (result == Z_OK && consumed == in.size() && stream.avail_out != 0) {
-            problem = "its gzip data is cut short";
-            ok = false;
+            lines.Feed(std::string_view(buffer.data() + from, end - from));
+            std::memmove(buffer.data(), buffer.data() + end, filled - end);
+            filled -= end;
+            from = 0;
         }
     }
-    inflateEnd(&stream);
-    outSize = done;
-    return ok;
-}
+
+private:
+    static constexpr std::size_t kPiece = 256 << 10;
+
+    // The unpacked size the gzip trailer gives (modulo 2^32), believed up to deflate's best ratio.
+    std::size_t SizeHint() const {
+        if (in_.size() < 18) return 0;
+        const auto* tail = reinterpret_cast<const unsigned char*>(in_.data() + in_.size() - 4);
+        const std::size_t hint = tail[0] | tail[1] << 8 | tail[2] << 16 | std::size_t{tail[3]} << 24;
+        return std::min({hint, limit_, in_.size() * 1032});
+    }
+
+    // Unpacks into [out, out + room) until it is full or the data ends.
+    bool Fill(char* out, std::size_t room, std::size_t& filled, std::string& problem) {
+        while (room > 0 && !ended_) {
+            const std::size_t inLeft = in_.size() - consumed_;
+            stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_.data() + consumed_));
+            stream_.avail_in = static_cast<uInt>(std::min<std::size_t>(inLeft, UINT_MAX));
+            stream_.next_out = reinterpret_cast<Bytef*>(out);
+            stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(room, UINT_MAX));
+            const uInt availIn = stream_.avail_in, availOut = stream_.avail_out;
+            const int result = inflate(&stream_, Z_NO_FLUSH);
+            const std::size_t produced = availOut - stream_.avail_out;
+            consumed_ += availIn - stream_.avail_in;
+            out += produced;
+            room -= produced;
+            filled += produced;
+            total_ += produced;
+            if (total_ > limit_) {
+                problem = "it unpacks to more than " + std::to_string(limit_ >> 20) + " MB";
+                return false;
+            }
+            if (result == Z_STREAM_END) {
+                // Another member may follow; anything else after the data is damage (zero padding aside).
+                const std::string_view rest = in_.substr(consumed_);
+                if (rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == 0x1f &&
+                    static_cast<unsigned char>(rest[1]) == 0x8b) {
+                    inflateReset(&stream_);
+                    continue;
+                }
+                if (rest.find_first_not_of('\0') != std::string_view::npos) {
+                    problem = "its gzip data is damaged (unexpected bytes after the end)";
+                    return false;
+                }
+                ended_ = true;
+            } else if (result != Z_OK && result != Z_BUF_ERROR) {
+                problem = "its gzip data is damaged";
+                return false;
+            } else if (consumed_ == in_.size() && produced == 0) {
+                problem = "its gzip data is cut short";
+                return false;
+            } else if (result == Z_BUF_ERROR && produced == 0 && availIn == stream_.avail_in) {
+                problem = "its gzip data is damaged";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string_view in_;
+    std::size_t limit_;
+    z_stream stream_{};
+    bool started_ = false;
+    bool ended_ = false;
+    std::size_t consumed_ = 0, total_ = 0;
+};
 
 }  // namespace
 
@@ -330,49 +421,16 @@ std::string_view ParsedList::Label(std::uint32_t index) const {
 
 bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem, std::size_t maxUnpackedBytes) {
     ParsedList parsed;
-    std::unique_ptr<char, FreeDeleter> unpacked;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
         static_cast<unsigned char>(bytes[1]) == 0x8b) {
-        std::size_t size = 0;
-        if (!Gunzip(bytes, unpacked, size, maxUnpackedBytes, problem)) return false;
-        bytes = std::string_view(unpacked.get(), size);
         parsed.compressed = true;
+        GzipReader reader(bytes, maxUnpackedBytes);
+        if (!reader.Read(parsed, problem)) return false;
+    } else {
+        bytes = WithoutByteOrderMark(bytes);
+        if (!Start(bytes, bytes.size(), parsed, problem)) return false;
+        LineReader(parsed).Feed(bytes);
     }
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-
-    std::size_t lineBytes = 1;
-    parsed.format = Detect(bytes, lineBytes);
-    if (parsed.format == ListFormat::Unknown) {
-        problem = "it is not a list in a known format";
-        return false;
-    }
-    const ListFormat format = parsed.format;
-    // One allocation for the ranges, from the length of the first lines, so a big list is not copied
-    // as it grows.
-    parsed.ranges.reserve(bytes.size() / lineBytes + bytes.size() / lineBytes / 16 + 16);
-    std::uint32_t lastLabel = kNoLabel;
-    std::string_view lastText;
-    const char* const limit = bytes.data() + bytes.size();
-    ForEachLine(bytes, format != ListFormat::Cidr, [&](const char* begin, const char* end) {
-        Line line;
-        const LineKind kind = ReadLine(format, begin, end, limit, line);
-        if (kind == LineKind::NotUnderstood) ++parsed.linesNotUnderstood;
-        if (kind != LineKind::Range) return true;
-        std::uint32_t label = kNoLabel;
-        if (line.labelSize != 0) {
-            const std::string_view text(line.label, line.labelSize);
-            if (lastLabel != kNoLabel && text == lastText) {
-                label = lastLabel;
-            } else {
-                parsed.labelText.append(text);
-                parsed.labelEnds.push_back(static_cast<std::uint32_t>(parsed.labelText.size()));
-                label = lastLabel = static_cast<std::uint32_t>(parsed.labelEnds.size() - 1);
-                lastText = text;
-            }
-        }
-        parsed.ranges.push_back({line.first, line.last, label});
-        return true;
-    });
     if (parsed.ranges.capacity() > parsed.ranges.size() + parsed.ranges.size() / 4 + 1024) parsed.ranges.shrink_to_fit();
     list = std::move(parsed);
     return true;

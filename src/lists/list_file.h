@@ -1,7 +1,10 @@
 // Reading one range list: p2p text ("label:first-last"), eMule ipfilter .dat
 // ("first - last , level , label"; an entry blocks when its level is below 127), or one address or
-// CIDR block a line ("a.b.c.d", "a.b.c.d/n", with "#" and ";" comments and a trailing "; comment"),
-// each optionally gzip-compressed. The format is told from the content, never from the name.
+// CIDR block a line ("a.b.c.d", "a.b.c.d/n" taken as its whole block, or a bare "first-last", with a
+// trailing "; comment" or "# comment"), each optionally gzip-compressed. The format is told from the
+// content, never from the name: the one most of the first 64 meaningful lines within the first
+// 64 KiB are read as; every other line that format cannot read is counted as not understood. Comment
+// lines start with "#" or ";" (in p2p and .dat lists also "//").
 // Octets are decimal even with leading zeros ("064.094.089.000" is 64.94.89.0). A reversed range
 // ("last-first") is read in order. A line that cannot be read is counted, never silently dropped.
 #pragma once

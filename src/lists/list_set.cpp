@@ -25,10 +25,9 @@ bool EndsWith(const std::string& text, std::string_view end) {
 std::uint64_t CoveredAddresses(ParsedList& list) {
     std::vector<LabelledRange> scratch;
     lists_detail::SortByFirst(list.ranges, scratch);
-    std::vector<AddressRange> merged;
-    lists_detail::MergeSorted(list.ranges.data(), list.ranges.size(), merged);
     std::uint64_t addresses = 0;
-    for (const AddressRange& r : merged) addresses += std::uint64_t{r.last} - r.first + 1;
+    lists_detail::MergeSorted(list.ranges.data(), list.ranges.size(),
+                              [&](std::uint32_t first, std::uint32_t last) { addresses += std::uint64_t{last} - first + 1; });
     return addresses;
 }
 
@@ -82,16 +81,17 @@ std::shared_ptr<const ListSet> ListSet::Build(std::vector<std::pair<std::string,
         std::vector<LabelledRange> scratch;
         lists_detail::SortByFirst(set->byFirst_, scratch);
     }
-    std::vector<AddressRange> merged;
-    lists_detail::MergeSorted(set->byFirst_.data(), set->byFirst_.size(), merged);
-    set->blocked_ = RangeSet::FromMergedRanges(merged);
+    RangeSet::Builder blocked(set->byFirst_.size());
+    lists_detail::MergeSorted(set->byFirst_.data(), set->byFirst_.size(),
+                              [&](std::uint32_t first, std::uint32_t last) { blocked.Add(first, last); });
+    set->blocked_ = blocked.Finish();
     if (!allowed.empty()) set->blocked_ = set->blocked_.Minus(allowed);
     set->allowed_ = allowed;
-    set->reach_.resize(set->byFirst_.size());
+    set->reach_.resize((set->byFirst_.size() + kReachBlock - 1) / kReachBlock);
     std::uint32_t reach = 0;
     for (std::size_t i = 0; i < set->byFirst_.size(); ++i) {
         reach = std::max(reach, set->byFirst_[i].last);
-        set->reach_[i] = reach;
+        set->reach_[i / kReachBlock] = reach;
     }
     return set;
 }
@@ -100,7 +100,7 @@ ListHit ListSet::Find(std::uint32_t address) const {
     if (!blocked_.Contains(address)) return {};
     auto after = std::upper_bound(byFirst_.begin(), byFirst_.end(), address,
                                   [](std::uint32_t a, const LabelledRange& r) { return a < r.first; });
-    for (std::size_t i = static_cast<std::size_t>(after - byFirst_.begin()); i-- > 0 && reach_[i] >= address;) {
+    for (std::size_t i = static_cast<std::size_t>(after - byFirst_.begin()); i-- > 0 && reach_[i / kReachBlock] >= address;) {
         const LabelledRange& r = byFirst_[i];
         if (r.last < address) continue;
         const std::size_t list =

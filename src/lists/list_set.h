@@ -64,13 +64,14 @@ private:
     RangeSet blocked_;
     RangeSet allowed_;
     // Cold part: every source range, ascending by first address, and the largest last address up to
-    // each position, so Find halves to the last range starting at or below the address and walks
-    // back only while an earlier range may still reach it. A range's label is numbered across all
+    // the end of each block of kReachBlock of them, so Find halves to the last range starting at or
+    // below the address and walks back only while an earlier range may still reach it. A range's label is numbered across all
     // lists: list i owns the numbers from labelBase_[i], its own labels and then one for "no label".
     std::vector<std::string> names_;
     std::vector<ParsedList> sources_;  // their labels only (the ranges are in byFirst_)
     std::vector<std::uint32_t> labelBase_;
     std::vector<LabelledRange> byFirst_;
+    static constexpr std::size_t kReachBlock = 64;
     std::vector<std::uint32_t> reach_;
 };
 

@@ -1,6 +1,7 @@
 // The merged set: built from ranges by sorting and merging them, kept as boundary points.
 #include "lists/range_set.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "lists/sort_ranges.h"
@@ -16,33 +17,44 @@ RangeSet RangeSet::FromRanges(std::vector<AddressRange>& ranges) {
         if (r.first > r.last) std::swap(r.first, r.last);
     std::vector<AddressRange> scratch;
     lists_detail::SortByFirst(ranges, scratch);
-    // The sorted input is no longer needed: merge into the scratch space.
-    scratch.clear();
-    lists_detail::MergeSorted(ranges.data(), ranges.size(), scratch);
-    return FromMergedRanges(scratch);
+    Builder builder(ranges.size());
+    lists_detail::MergeSorted(ranges.data(), ranges.size(),
+                              [&](std::uint32_t first, std::uint32_t last) { builder.Add(first, last); });
+    return builder.Finish();
 }
 
 RangeSet RangeSet::FromMergedRanges(const std::vector<AddressRange>& merged) {
-    RangeSet set;
-    if (merged.empty()) return set;
-    set.ranges_ = merged.size();
-    set.points_.reserve(merged.size() * 2 + kScan);
-    set.index_.assign(kGroups + 1, 0);
-    std::uint32_t* groupCount = set.index_.data() + 1;  // counts per group, turned into starts below
-    for (const AddressRange& r : merged) {
-        set.addresses_ += std::uint64_t{r.last} - r.first + 1;
-        set.points_.push_back(static_cast<std::uint16_t>(r.first));
-        ++groupCount[r.first >> 16];
-        if (r.last != 0xFFFFFFFFu) {
-            const std::uint32_t end = r.last + 1;
-            set.points_.push_back(static_cast<std::uint16_t>(end));
-            ++groupCount[end >> 16];
-        }
-    }
-    for (std::size_t g = 1; g <= kGroups; ++g) set.index_[g] += set.index_[g - 1];
-    set.points_.resize(set.points_.size() + kScan, 0);
-    set.points_.shrink_to_fit();
-    return set;
+    Builder builder(merged.size());
+    for (const AddressRange& r : merged) builder.Add(r.first, r.last);
+    return builder.Finish();
+}
+
+RangeSet::Builder::Builder(std::size_t rangesAtMost) {
+    // Reserved, not touched: the pages of points never written are never paid for.
+    set_.points_.reserve(rangesAtMost * 2 + kScan);
+    set_.index_.reserve(kGroups + 1);
+}
+
+void RangeSet::Builder::AddPoint(std::uint32_t point) {
+    // The groups up to this point's start where the points so far end: each entry written once.
+    const std::uint32_t group = point >> 16;
+    while (set_.index_.size() <= group) set_.index_.push_back(static_cast<std::uint32_t>(set_.points_.size()));
+    set_.points_.push_back(static_cast<std::uint16_t>(point));
+}
+
+void RangeSet::Builder::Add(std::uint32_t first, std::uint32_t last) {
+    ++set_.ranges_;
+    set_.addresses_ += std::uint64_t{last} - first + 1;
+    AddPoint(first);
+    if (last != 0xFFFFFFFFu) AddPoint(last + 1);
+}
+
+RangeSet RangeSet::Builder::Finish() {
+    if (set_.ranges_ == 0) return RangeSet();
+    while (set_.index_.size() <= kGroups) set_.index_.push_back(static_cast<std::uint32_t>(set_.points_.size()));
+    set_.points_.resize(set_.points_.size() + kScan, 0);
+    set_.points_.shrink_to_fit();
+    return std::move(set_);
 }
 
 std::size_t RangeSet::size() const { return ranges_; }
@@ -54,13 +66,16 @@ std::vector<AddressRange> RangeSet::Ranges() const {
     ranges.reserve(ranges_);
     bool open = false;
     std::uint32_t first = 0;
-    for (std::size_t g = 0; g < kGroups && !index_.empty(); ++g) {
-        for (std::uint32_t i = index_[g]; i < index_[g + 1]; ++i) {
-            const std::uint32_t point = static_cast<std::uint32_t>(g << 16) | points_[i];
-            if (!open) first = point;
-            else ranges.push_back({first, point - 1});
-            open = !open;
-        }
+    const std::uint32_t points = ranges_ == 0 ? 0 : index_[kGroups];
+    for (std::uint32_t i = 0, group = 0; i < points; ++i) {
+        // The group of point i: past any empty groups by halving.
+        if (index_[group + 1] <= i)
+            group = static_cast<std::uint32_t>(std::upper_bound(index_.begin() + group + 1, index_.end(), i) -
+                                               index_.begin()) - 1;
+        const std::uint32_t point = group << 16 | points_[i];
+        if (!open) first = point;
+        else ranges.push_back({first, point - 1});
+        open = !open;
     }
     if (open) ranges.push_back({first, 0xFFFFFFFFu});
     return ranges;

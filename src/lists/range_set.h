@@ -35,6 +35,9 @@ public:
     // The set of `merged`, which is already sorted, disjoint and non-adjacent (as Ranges() gives).
     static RangeSet FromMergedRanges(const std::vector<AddressRange>& merged);
 
+    // Builds a set from merged ranges given one by one (below).
+    class Builder;
+
     // The addresses of this set that are not in `other`.
     RangeSet Minus(const RangeSet& other) const;
 
@@ -79,6 +82,19 @@ private:
     std::vector<std::uint16_t> points_;  // low 16 bits of each boundary point, ascending, then kScan of padding
     std::uint64_t addresses_ = 0;
     std::size_t ranges_ = 0;
+};
+
+// Builds a set from merged ranges given one by one, in ascending order, disjoint and non-adjacent,
+// without holding them in a vector first.
+class RangeSet::Builder {
+public:
+    explicit Builder(std::size_t rangesAtMost);
+    void Add(std::uint32_t first, std::uint32_t last);
+    RangeSet Finish();
+
+private:
+    void AddPoint(std::uint32_t point);
+    RangeSet set_;
 };
 
 }  // namespace vantorel

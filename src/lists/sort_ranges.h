@@ -60,10 +60,10 @@ void SortByFirst(std::vector<T>& items, std::vector<T>& scratch) {
     if (from != items.data()) items.swap(scratch);
 }
 
-// Appends to `merged` the union of `sorted` (ascending by first, overlapping and adjacent ranges
-// fine) as disjoint, non-adjacent ranges.
-template <typename T>
-void MergeSorted(const T* sorted, std::size_t n, std::vector<AddressRange>& merged) {
+// Calls onMerged(first, last) for each range of the union of `sorted` (ascending by first;
+// overlapping and adjacent ranges fine), in order: disjoint, non-adjacent ranges.
+template <typename T, typename OnMerged>
+void MergeSorted(const T* sorted, std::size_t n, OnMerged&& onMerged) {
     if (n == 0) return;
     std::uint32_t first = sorted[0].first, last = sorted[0].last;
     for (std::size_t i = 1; i < n; ++i) {
@@ -72,12 +72,12 @@ void MergeSorted(const T* sorted, std::size_t n, std::vector<AddressRange>& merg
         if (last == 0xFFFFFFFFu || r.first <= last + 1) {
             if (r.last > last) last = r.last;
         } else {
-            merged.push_back({first, last});
+            onMerged(first, last);
             first = r.first;
             last = r.last;
         }
     }
-    merged.push_back({first, last});
+    onMerged(first, last);
 }
 
 }  // namespace vantorel::lists_detail
