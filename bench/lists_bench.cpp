@@ -3,7 +3,6 @@
 // gzip), and the key lookup alone against the sweep's two lookups (the lists' set, then the keys)
 // with 1,000,000 ranges and 1,000,000 keys loaded.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/list_check.h"
 #include "guard/definitions.h"
 #include "lists/list_file.h"
 #include "lists/list_set.h"
@@ -37,20 +37,6 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Gzip(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 // sw2.def with 1,000,000 keys, made as bench/definitions_bench.cpp makes it.
@@ -132,7 +118,7 @@ const ListFiles& TheList(std::size_t count) {
     files.packed = files.plain + ".gz";
     files.shuffled = files.plain + "-shuffled";
     WriteFile(files.plain, text);
-    WriteFile(files.packed, Gzip(text));
+    WriteFile(files.packed, vantorel::fuzzing::Gzip(text));
     std::shuffle(entries.begin(), entries.end(), random);
     text.clear();
     for (const Entry& e : entries) text += orgs[e.org] + ":" + address(e.first) + "-" + address(e.last) + "\n";

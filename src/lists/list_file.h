@@ -52,7 +52,8 @@ struct ParsedList {
 // comment lines only is a CIDR list with no ranges.
 // A gzip file that would unpack to more than `maxUnpackedBytes` is refused ("it unpacks to more than
 // ..."). On failure `list` is left untouched.
-inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{1} << 30;
+// The same bound holds for a plain file: the largest published lists are about 40 MB.
+inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{256} << 20;
 bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem,
                   std::size_t maxUnpackedBytes = kMaxUnpackedBytes);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "lists/sort_ranges.h"
 
@@ -33,6 +34,12 @@ std::uint64_t CoveredAddresses(ParsedList& list) {
 
 // Reads one file into `list`, filling the report; false when it cannot be read.
 bool ReadOne(platform::FileSystem& files, const std::string& path, ParsedList& list, ListReport& report) {
+    // Larger than any list can sensibly be: not read, so a stray file never fills the memory.
+    const std::optional<std::uint64_t> size = files.ReadableSize(path);
+    if (size && *size > kMaxUnpackedBytes) {
+        report.problem = "it is larger than " + std::to_string(kMaxUnpackedBytes >> 20) + " MB";
+        return false;
+    }
     std::string bytes;
     if (!files.ReadAll(path, bytes)) {
         report.problem = "it cannot be opened for reading";
