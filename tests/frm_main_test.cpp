@@ -345,7 +345,7 @@ TEST(Blocklist, RangeListsAnswerFirstWithTheLabelTheAllowListOverridesBothAndEac
     };
     rig.files.folders.insert(kFolder + "\\lists");
     rig.files.files[kFolder + "\\allow.txt"] = "1.2.3.4\n10.0.0.7/32\n";
-    rig.form.guard().ReplaceLists(load("Corp:10.0.0.0-10.0.0.255\nTest net:192.0.2.0-192.0.2.255\n"));
+    rig.form.guard().ReplaceLists(load("Corp:10.0.0.0-10.0.0.255\nTest net:192.0.2.0-192.0.2.255\nBogons:0.0.0.0-0.255.255.255\n"));
 
     // Table addresses: 192.0.2.9 is 0x090200C0; the same bytes the other way round are 9.2.0.192.
     const std::uint32_t host = 0x090200C0;
@@ -359,6 +359,8 @@ TEST(Blocklist, RangeListsAnswerFirstWithTheLabelTheAllowListOverridesBothAndEac
     EXPECT_EQ(answer(0xC0000209), "|") << "byte order";
     EXPECT_EQ(answer(0x0700000A), "|") << "allowed inside a listed range";
     EXPECT_EQ(answer(kListed), "|") << "allowed although sw2.def lists it";
+    EXPECT_EQ(answer(0x01000000), "level1.p2p|Bogons");
+    EXPECT_EQ(answer(0), "|") << "a listener's remote end 0.0.0.0 is no connection to block";
 
     // A new sw2.def keeps the same range set in force (no copy); new range lists keep sw2.def.
     const ListSet* set = in.Lists().get();

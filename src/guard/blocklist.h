@@ -55,7 +55,10 @@ public:
     // sw2.def key asks the allow-list, so a miss costs one lookup in each list.
     BlockMatch Blocks(std::uint32_t remoteAddr) const {
         const ListSet* lists = lists_.get();
-        if (lists != nullptr && lists->Contains(HostOrder(remoteAddr))) return RangeMatch(*lists, remoteAddr);
+        // 0.0.0.0 is no remote end: only a listening socket shows it. A range list that covers it
+        // (0.0.0.0/8 heads many published lists) would otherwise count every listener every sweep.
+        if (lists != nullptr && remoteAddr != 0 && lists->Contains(HostOrder(remoteAddr)))
+            return RangeMatch(*lists, remoteAddr);
         if (FindDefinition(*definitions_, static_cast<std::int32_t>(remoteAddr)) == kNoDefinition) return {};
         if (lists != nullptr && lists->Allowed(HostOrder(remoteAddr))) return {};
         return {kDefinitionsListName, {}};
