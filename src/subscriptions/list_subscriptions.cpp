@@ -218,8 +218,8 @@ bool ListSubscriptions::Update(const std::string& name) {
     if (failure.empty()) {
         failedAt_.erase(name);
         settings.lastUpdate = clock_();
-        std::string what = std::to_string(ranges) + (ranges == 1 ? " range" : " ranges");
-        if (notUnderstood > 0) what += ", " + std::to_string(notUnderstood) + " lines not understood";
+        std::string what = Counted(ranges, "range", "ranges");
+        if (notUnderstood > 0) what += ", " + Counted(notUnderstood, "line", "lines") + " not understood";
         settings.state = "Updated: " + what;
         lists_.Store(settings);
         Say("List " + name + " updated from " + settings.source + ": " + what + "\n");

@@ -47,26 +47,22 @@ std::optional<std::int64_t> ReadNumber(RegistryRoutines& reg, const char* name) 
     return number;
 }
 
-// 218004 as "218,004".
-std::string Grouped(std::uint64_t number) {
-    char text[32];
-    std::size_t at = sizeof text, digits = 0;
-    do {
-        if (digits != 0 && digits % 3 == 0) text[--at] = ',';
-        text[--at] = static_cast<char>('0' + number % 10);
-        number /= 10;
-        ++digits;
-    } while (number != 0);
-    return std::string(text + at, sizeof text - at);
-}
-
-std::string Counted(std::uint64_t number, const char* one, const char* many) {
-    return Grouped(number) + " " + (number == 1 ? one : many);
-}
-
 bool IsPart(const std::string& name) { return name.size() >= 5 && name.compare(name.size() - 5, 5, ".part") == 0; }
 
 }  // namespace
+
+std::string GroupThousands(std::uint64_t number) {
+    std::string digits = std::to_string(number), grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string Counted(std::uint64_t number, const char* one, const char* many) {
+    return GroupThousands(number) + " " + (number == 1 ? one : many);
+}
 
 bool RangeLists::IsListName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;

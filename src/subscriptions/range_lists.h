@@ -33,6 +33,10 @@ struct ListSettings {
     std::string state;                    // "State": what the last update did, in words
 };
 
+// 218004 as "218,004"; Counted(1, "range", "ranges") as "1 range", of 218004 as "218,004 ranges".
+std::string GroupThousands(std::uint64_t number);
+std::string Counted(std::uint64_t number, const char* one, const char* many);
+
 class RangeLists {
 public:
     // `programFolder` holds "lists" and "allow.txt"; `enforce` puts a built set in force (the

@@ -15,15 +15,6 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-std::string GroupThousands(std::uint64_t number) {
-    std::string digits = std::to_string(number), grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 std::string UtcMinute(std::int64_t seconds) {
     if (seconds <= 0) return "";
     // Days since 1970 to the civil date (proleptic Gregorian), without the C library's time zone.
@@ -43,8 +34,7 @@ std::string UtcMinute(std::int64_t seconds) {
 }
 
 std::string TotalsText(std::size_t ranges, std::uint64_t addresses) {
-    return GroupThousands(ranges) + (ranges == 1 ? " range, " : " ranges, ") + GroupThousands(addresses) +
-           (addresses == 1 ? " address in force" : " addresses in force");
+    return Counted(ranges, "range", "ranges") + ", " + Counted(addresses, "address", "addresses") + " in force";
 }
 
 std::vector<ListRow> MakeListRows(const std::vector<ListSettings>& settings, const std::vector<ListReport>& reports) {
@@ -73,7 +63,7 @@ std::vector<ListRow> MakeListRows(const std::vector<ListSettings>& settings, con
             state = std::string("In force (") + std::string(FormatName(report->format)) +
                     (report->compressed ? ", gzip" : "") + ")";
             if (report->linesNotUnderstood > 0)
-                state += ", " + GroupThousands(report->linesNotUnderstood) + " lines not understood";
+                state += ", " + Counted(report->linesNotUnderstood, "line", "lines") + " not understood";
         }
         if (!list.state.empty()) state += (state.empty() ? "" : "; ") + list.state;
         row.cells[5] = state;

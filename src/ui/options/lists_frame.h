@@ -32,8 +32,6 @@ struct ListRow {
     std::string cells[kListColumns];
 };
 
-// "1,234,567".
-std::string GroupThousands(std::uint64_t number);
 // "2026-12-08 02:10 UTC" for seconds since 1970; "" for 0 (never).
 std::string UtcMinute(std::int64_t seconds);
 // "N ranges, M addresses in force".
