@@ -145,7 +145,8 @@ void BM_LoadKeys(benchmark::State& state) {
     }
     state.counters["keys"] = static_cast<double>(kKeys);
 }
-BENCHMARK(BM_LoadKeys)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Loads are timed by the clock on the wall: a gzip list is unpacked on a second thread.
+BENCHMARK(BM_LoadKeys)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // state.range(0): ranges; state.range(1): 0 the plain file, 1 the gzip file, 2 the plain file with
 // its lines in random order.
@@ -173,7 +174,8 @@ BENCHMARK(BM_LoadList)
     ->Args({220'000, 1})
     ->Args({1'000'000, 2})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(10)
+    ->UseRealTime();
 
 // The sweep's lookups for a row: the key alone (today), the lists' set then (for a row it does not
 // hold) the key, and the set alone. The share state.range(0) (percent) of the rows is held by both

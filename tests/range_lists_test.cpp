@@ -98,8 +98,9 @@ TEST(ListFile, GzipReadsAsPlainAndDamageIsRefused) {
     ASSERT_TRUE(ReadListFile(Gzip("A:1.0.0.0-1.0.0.1\n") + Gzip("B:2.0.0.0-2.0.0.1\n"), fromGzip, problem));
     EXPECT_EQ(fromGzip.ranges.size(), 2u);  // two members read as one text
 
-    // A big list is unpacked and read piece by piece: lines and label runs across the pieces, and a
-    // line longer than a piece, read as in the plain text.
+    // A big list is unpacked beside the reading, piece by piece, and a big plain one read in two
+    // halves at once: lines and label runs across pieces and the seam, and a line longer than a
+    // piece, read alike either way.
     std::string big = "\xEF\xBB\xBF";
     for (std::uint32_t i = 0; i < 60000; ++i) {
         big += "Org " + std::to_string(i / 7) + ":" + std::to_string(i % 200) + ".1.2.3-9.9.9." + std::to_string(i % 256);
@@ -116,14 +117,19 @@ TEST(ListFile, GzipReadsAsPlainAndDamageIsRefused) {
                     fromGzip.ranges[i].last == fromPlain.ranges[i].last &&
                     fromGzip.ranges[i].label == fromPlain.ranges[i].label) << i;
 
-    std::string flipped = packed;
+    // Damage is found whether the data is unpacked on this thread (small) or beside it (big).
+    std::string flipped = packed, bigPacked = Gzip(big), bigFlipped = bigPacked;
     flipped[packed.size() / 2] ^= 0x55;
-    for (const std::string& bad : {packed.substr(0, packed.size() - 6), flipped, packed + "junk", packed.substr(0, 12)}) {
+    bigFlipped[bigPacked.size() / 2] ^= 0x55;
+    for (const std::string& bad : {packed.substr(0, packed.size() - 6), flipped, packed + "junk", packed.substr(0, 12),
+                                   bigPacked.substr(0, bigPacked.size() / 2), bigFlipped, bigPacked + "junk"}) {
         problem.clear();
         EXPECT_FALSE(ReadListFile(bad, kept, problem));
         EXPECT_NE(problem.find("gzip data is"), std::string::npos) << problem;
     }
     EXPECT_FALSE(ReadListFile(Gzip(std::string(4 << 20, '\n')), kept, problem, 1 << 20));
+    EXPECT_EQ(problem, "it unpacks to more than 1 MB");
+    EXPECT_FALSE(ReadListFile(bigPacked, kept, problem, 1 << 20));
     EXPECT_EQ(problem, "it unpacks to more than 1 MB");
     EXPECT_EQ(kept.linesNotUnderstood, 42u);  // nothing partial was kept
 }

@@ -7,7 +7,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace vantorel {
 
@@ -280,6 +286,52 @@ bool Start(std::string_view text, std::size_t textBytes, ParsedList& parsed, std
     return true;
 }
 
+// Puts the lines read from the text after `to`'s behind them, as one reading of both would: a
+// label run going on across the seam shares its label.
+void Append(ParsedList& to, ParsedList&& from) {
+    const std::uint32_t textBase = static_cast<std::uint32_t>(to.labelText.size());
+    std::uint32_t labelBase = static_cast<std::uint32_t>(to.labelEnds.size());
+    std::size_t firstLabel = 0;
+    if (!from.labelEnds.empty() && !to.labelEnds.empty() && from.Label(0) == to.Label(labelBase - 1)) {
+        firstLabel = 1;  // from's label 0 is to's last one
+        --labelBase;
+    }
+    const std::uint32_t skipped = firstLabel == 0 ? 0 : from.labelEnds[0];
+    to.labelText.append(from.labelText, skipped, std::string::npos);
+    for (std::size_t i = firstLabel; i < from.labelEnds.size(); ++i)
+        to.labelEnds.push_back(from.labelEnds[i] - skipped + textBase);
+    to.ranges.reserve(to.ranges.size() + from.ranges.size());
+    for (LabelledRange range : from.ranges) {
+        if (range.label != kNoLabel) range.label += labelBase;
+        to.ranges.push_back(range);
+    }
+    to.linesNotUnderstood += from.linesNotUnderstood;
+}
+
+// Reads the lines of a whole text. A big one is read in two halves at once, the second on another
+// thread (a list of a million ranges is read in half the time on two cores).
+void ReadLines(std::string_view text, ParsedList& parsed) {
+    constexpr std::size_t kSplitFrom = 1 << 20;
+    const std::size_t seam = text.size() >= kSplitFrom ? text.find('\n', text.size() / 2) : std::string_view::npos;
+    if (seam == std::string_view::npos) {
+        LineReader(parsed).Feed(text);
+        return;
+    }
+    ParsedList second;
+    second.format = parsed.format;
+    second.ranges.reserve(parsed.ranges.capacity() / 2);
+    std::thread other;
+    try {
+        other = std::thread([&second, rest = text.substr(seam + 1)] { LineReader(second).Feed(rest); });
+    } catch (const std::system_error&) {
+        LineReader(parsed).Feed(text);
+        return;
+    }
+    LineReader(parsed).Feed(text.substr(0, seam + 1));
+    other.join();
+    Append(parsed, std::move(second));
+}
+
 // Unpacks gzip data (one or more members) piece by piece, reading each piece's whole lines as it
 // comes, so the unpacked text is never held whole.
 class GzipReader {
@@ -297,6 +349,9 @@ public:
         if (!started_) {
             problem = "its gzip data cannot be unpacked (zlib could not start)";
             return false;
+        }
+        if (in_.size() >= kBesideFrom) {
+            if (std::optional<bool> read = ReadBeside(parsed, problem)) return *read;
         }
         LineReader lines(parsed);
         std::string buffer(kPiece, '\0');
@@ -337,6 +392,126 @@ public:
 
 private:
     static constexpr std::size_t kPiece = 256 << 10;
+    // From this much gzip data on, another thread unpacks while this one reads the lines, at most
+    // kQueued pieces ahead.
+    static constexpr std::size_t kBesideFrom = 64 << 10;
+    static constexpr std::size_t kQueued = 4;
+
+    // Pieces unpacked by the other thread, on their way to the lines.
+    struct Pieces {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::string> full;
+        std::vector<std::string> spare;
+        bool ended = false;  // no more pieces come (the data ended, or `problem`)
+        bool stop = false;   // the reading gave up: unpack no more
+        std::string problem;
+    };
+
+    void Unpack(Pieces& pieces) {
+        for (;;) {
+            std::string piece;
+            {
+                std::unique_lock<std::mutex> lock(pieces.mutex);
+                pieces.changed.wait(lock, [&] { return pieces.stop || pieces.full.size() < kQueued; });
+                if (pieces.stop) return;
+                if (!pieces.spare.empty()) {
+                    piece = std::move(pieces.spare.back());
+                    pieces.spare.pop_back();
+                }
+            }
+            piece.resize(kPiece);
+            std::size_t filled = 0;
+            std::string problem;
+            const bool ok = Fill(piece.data(), piece.size(), filled, problem);
+            piece.resize(filled);
+            {
+                std::lock_guard<std::mutex> lock(pieces.mutex);
+                if (!piece.empty()) pieces.full.push_back(std::move(piece));
+                pieces.problem = std::move(problem);
+                pieces.ended = !ok || ended_;
+            }
+            pieces.changed.notify_all();
+            if (!ok || ended_) return;
+        }
+    }
+
+    // The same reading with the unpacking on another thread; nothing when no thread could start.
+    std::optional<bool> ReadBeside(ParsedList& parsed, std::string& problem) {
+        Pieces pieces;
+        std::thread unpacker;
+        try {
+            unpacker = std::thread([this, &pieces] { Unpack(pieces); });
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+        auto next = [&](std::string& piece) {
+            std::unique_lock<std::mutex> lock(pieces.mutex);
+            pieces.changed.wait(lock, [&] { return !pieces.full.empty() || pieces.ended; });
+            if (pieces.full.empty()) return false;
+            pieces.spare.push_back(std::move(piece));
+            piece = std::move(pieces.full.front());
+            pieces.full.pop_front();
+            lock.unlock();
+            pieces.changed.notify_all();
+            return true;
+        };
+        auto finish = [&](bool read) {
+            {
+                std::lock_guard<std::mutex> lock(pieces.mutex);
+                pieces.stop = true;
+            }
+            pieces.changed.notify_all();
+            unpacker.join();
+            if (read && !pieces.problem.empty()) {
+                problem = pieces.problem;
+                return false;
+            }
+            return read;
+        };
+
+        // The format is told from the same first bytes a plain file gives.
+        std::string head, piece;
+        while (head.size() < kPiece && next(piece)) head += piece;
+        bool damaged = false;
+        {
+            // Damage found already is told as such, not as a list of no known format.
+            std::lock_guard<std::mutex> lock(pieces.mutex);
+            damaged = pieces.ended && !pieces.problem.empty();
+        }
+        const std::string_view text = WithoutByteOrderMark(head);
+        if (damaged) return finish(true);
+        if (!Start(text, SizeHint(), parsed, problem)) return finish(false);
+
+        // Whole lines are read where they lie; a line split between pieces is put together first.
+        LineReader lines(parsed);
+        std::string carry;
+        auto read = [&](std::string_view p) {
+            if (!carry.empty()) {
+                const std::size_t lineEnd = p.find('\n');
+                if (lineEnd == std::string_view::npos) {
+                    carry.append(p);
+                    return;
+                }
+                carry.append(p.substr(0, lineEnd + 1));
+                lines.Feed(carry);
+                carry.clear();
+                p.remove_prefix(lineEnd + 1);
+            }
+            const std::size_t end = p.rfind('\n');
+            if (end == std::string_view::npos) {
+                carry.assign(p);
+                return;
+            }
+            lines.Feed(p.substr(0, end + 1));
+            carry.assign(p.substr(end + 1));
+        };
+        read(text);
+        while (next(piece)) read(piece);
+        if (!finish(true)) return false;
+        lines.Feed(carry);
+        return true;
+    }
 
     // The unpacked size the gzip trailer gives (modulo 2^32), believed up to deflate's best ratio.
     std::size_t SizeHint() const {
@@ -429,7 +604,7 @@ bool ReadListFile(std::string_view bytes, ParsedList& list, std::string& problem
     } else {
         bytes = WithoutByteOrderMark(bytes);
         if (!Start(bytes, bytes.size(), parsed, problem)) return false;
-        LineReader(parsed).Feed(bytes);
+        ReadLines(bytes, parsed);
     }
     if (parsed.ranges.capacity() > parsed.ranges.size() + parsed.ranges.size() / 4 + 1024) parsed.ranges.shrink_to_fit();
     list = std::move(parsed);
