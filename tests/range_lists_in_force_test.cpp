@@ -77,6 +77,10 @@ TEST(RangeLists, ReportsAndEnforcesEachReadingKeepsSettingsAndReadsAgainOnlyOnAC
     // A change of size or time alone is seen.
     files.modified["C:\\Vantorel\\allow.txt"] = 7;
     EXPECT_TRUE(lists.ReloadIfChanged());
+    // So is a list enabled in the registry by another tool.
+    put("a.txt", "Enabled", platform::kRegSz, std::string("1", 2));
+    EXPECT_TRUE(lists.ReloadIfChanged());
+    EXPECT_EQ(lists.RangesInForce(), 3u);
 
     // Removing deletes the file and the settings; a name outside the folder is refused.
     files.files["C:\\Vantorel\\sw2.def"] = "1\r\n";

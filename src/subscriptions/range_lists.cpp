@@ -84,12 +84,14 @@ std::string RangeLists::AllowPath() const { return programFolder_ + "\\" + kAllo
 std::vector<RangeLists::FileState> RangeLists::TakeSnapshot() {
     std::vector<FileState> files;
     for (const platform::FolderEntry& entry : files_.ListFolder(ListsFolder()))
-        if (!entry.folder && !IsPart(entry.name)) files.push_back({entry.name, entry.size, entry.modified, false});
+        if (!entry.folder && !IsPart(entry.name)) files.push_back({entry.name, entry.size, entry.modified, false, false});
     for (const platform::FolderEntry& entry : files_.ListFolder(programFolder_))
         if (!entry.folder && EqualsIgnoringCase(entry.name, kAllowListName))
-            files.push_back({entry.name, entry.size, entry.modified, true});
+            files.push_back({entry.name, entry.size, entry.modified, true, false});
+    for (const ListSettings& list : StoredSettings())
+        if (!list.enabled) files.push_back({list.name, 0, 0, false, true});
     std::sort(files.begin(), files.end(), [](const FileState& a, const FileState& b) {
-        return std::tie(a.allowList, a.name) < std::tie(b.allowList, b.name);
+        return std::tie(a.allowList, a.disabled, a.name) < std::tie(b.allowList, b.disabled, b.name);
     });
     return files;
 }
@@ -156,7 +158,7 @@ std::vector<ListSettings> RangeLists::StoredSettings() {
 std::vector<ListSettings> RangeLists::Settings() {
     std::vector<ListSettings> lists = StoredSettings();
     for (const FileState& file : TakeSnapshot()) {
-        if (file.allowList) continue;
+        if (file.allowList || file.disabled) continue;
         auto stored = std::find_if(lists.begin(), lists.end(),
                                    [&](const ListSettings& list) { return EqualsIgnoringCase(list.name, file.name); });
         if (stored != lists.end()) continue;

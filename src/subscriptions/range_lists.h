@@ -48,7 +48,8 @@ public:
     // Reads every enabled list and the allow-list, puts the result in force and reports it.
     void Reload();
     // Reloads when the folder's files or the allow-list changed since the last reading (names, sizes,
-    // times); called on a timer. True when it reloaded.
+    // times), or a list was enabled or disabled in the registry; called on a timer. True when it
+    // reloaded.
     bool ReloadIfChanged();
 
     // The last reading's reports (one per file, then the allow-list), and what is in force.
@@ -74,12 +75,14 @@ public:
     static bool IsListName(const std::string& name);
 
 private:
-    // What the change check compares: each list file (".part" files left out) and the allow-list.
+    // What the change check compares: each list file (".part" files left out), the allow-list and
+    // the names of the lists stored as disabled.
     struct FileState {
         std::string name;
         std::uint64_t size = 0;
         std::int64_t modified = 0;
         bool allowList = false;
+        bool disabled = false;
         bool operator==(const FileState&) const = default;
     };
     std::vector<FileState> TakeSnapshot();
