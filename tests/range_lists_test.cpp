@@ -175,12 +175,16 @@ TEST(ListSet, FindNamesTheListAndLabel) {
     std::vector<std::pair<std::string, ParsedList>> lists(2);
     lists[0].first = "level1.gz";
     lists[1].first = "drop.txt";
-    ASSERT_TRUE(ReadListFile("Wide Org:1.0.0.0-1.255.255.255\nSmall Org:1.2.3.0-1.2.3.255\n", lists[0].second, problem));
+    // Blocks of small ranges lie between the wide range and an address only it covers.
+    std::string level1 = "Wide Org:1.0.0.0-1.255.255.255\nSmall Org:1.2.3.0-1.2.3.255\n";
+    for (int i = 0; i < 300; ++i) level1 += "Many:1.10." + std::to_string(i % 256) + "." + std::to_string(i / 256) + "-1.10.0.0\n";
+    ASSERT_TRUE(ReadListFile(level1, lists[0].second, problem));
     ASSERT_TRUE(ReadListFile("9.9.9.0/24\n", lists[1].second, problem));
     std::vector<AddressRange> allow = {{Ip(1, 2, 3, 4), Ip(1, 2, 3, 4)}};
     const auto set = ListSet::Build(std::move(lists), RangeSet::FromRanges(allow));
     const std::vector<std::pair<std::uint32_t, ListHit>> cases = {
         {Ip(1, 2, 3, 5), {"level1.gz", "Small Org"}}, {Ip(1, 9, 0, 0), {"level1.gz", "Wide Org"}},
+        {Ip(1, 200, 0, 0), {"level1.gz", "Wide Org"}}, {Ip(1, 10, 0, 0), {"level1.gz", "Many"}},
         {Ip(9, 9, 9, 9), {"drop.txt", ""}},          {Ip(1, 2, 3, 4), {"", ""}},
         {Ip(2, 0, 0, 0), {"", ""}},
     };

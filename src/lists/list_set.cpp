@@ -95,10 +95,12 @@ std::shared_ptr<const ListSet> ListSet::Build(std::vector<std::pair<std::string,
     if (!allowed.empty()) set->blocked_ = set->blocked_.Minus(allowed);
     set->allowed_ = allowed;
     set->reach_.resize((set->byFirst_.size() + kReachBlock - 1) / kReachBlock);
+    set->blockReach_.assign(set->reach_.size(), 0);
     std::uint32_t reach = 0;
     for (std::size_t i = 0; i < set->byFirst_.size(); ++i) {
         reach = std::max(reach, set->byFirst_[i].last);
         set->reach_[i / kReachBlock] = reach;
+        set->blockReach_[i / kReachBlock] = std::max(set->blockReach_[i / kReachBlock], set->byFirst_[i].last);
     }
     return set;
 }
@@ -107,8 +109,14 @@ ListHit ListSet::Find(std::uint32_t address) const {
     if (!blocked_.Contains(address)) return {};
     auto after = std::upper_bound(byFirst_.begin(), byFirst_.end(), address,
                                   [](std::uint32_t a, const LabelledRange& r) { return a < r.first; });
-    for (std::size_t i = static_cast<std::size_t>(after - byFirst_.begin()); i-- > 0 && reach_[i / kReachBlock] >= address;) {
-        const LabelledRange& r = byFirst_[i];
+    for (std::size_t i = static_cast<std::size_t>(after - byFirst_.begin()); i > 0;) {
+        const std::size_t block = (i - 1) / kReachBlock;
+        if (reach_[block] < address) break;  // no range up to here reaches the address
+        if (blockReach_[block] < address) {  // none of this block's does
+            i = block * kReachBlock;
+            continue;
+        }
+        const LabelledRange& r = byFirst_[--i];
         if (r.last < address) continue;
         const std::size_t list =
             static_cast<std::size_t>(std::upper_bound(labelBase_.begin(), labelBase_.end(), r.label) - labelBase_.begin()) - 1;
@@ -118,7 +126,8 @@ ListHit ListSet::Find(std::uint32_t address) const {
 }
 
 std::size_t ListSet::ColdBytes() const {
-    std::size_t bytes = byFirst_.capacity() * sizeof(LabelledRange) + reach_.capacity() * sizeof(std::uint32_t) +
+    std::size_t bytes = byFirst_.capacity() * sizeof(LabelledRange) +
+                        (reach_.capacity() + blockReach_.capacity()) * sizeof(std::uint32_t) +
                         labelBase_.capacity() * sizeof(std::uint32_t);
     for (const std::string& name : names_) bytes += name.capacity();
     for (const ParsedList& list : sources_)

@@ -63,16 +63,20 @@ public:
 private:
     RangeSet blocked_;
     RangeSet allowed_;
-    // Cold part: every source range, ascending by first address, and the largest last address up to
-    // the end of each block of kReachBlock of them, so Find halves to the last range starting at or
-    // below the address and walks back only while an earlier range may still reach it. A range's label is numbered across all
-    // lists: list i owns the numbers from labelBase_[i], its own labels and then one for "no label".
+    // Cold part: every source range, ascending by first address, and for each block of kReachBlock
+    // of them the largest last address up to its end (reach_) and within it (blockReach_). Find
+    // halves to the last range starting at or below the address and walks back while an earlier
+    // range may still reach it, a whole block at a time where none of the block's does (a /0 under a
+    // million small ranges costs one look a block, not one a range). A range's label is numbered
+    // across all lists: list i owns the numbers from labelBase_[i], its own labels and then one for
+    // "no label".
     std::vector<std::string> names_;
     std::vector<ParsedList> sources_;  // their labels only (the ranges are in byFirst_)
     std::vector<std::uint32_t> labelBase_;
     std::vector<LabelledRange> byFirst_;
     static constexpr std::size_t kReachBlock = 64;
     std::vector<std::uint32_t> reach_;
+    std::vector<std::uint32_t> blockReach_;
 };
 
 // Reads every file of `folder` (the lists folder; subfolders and files ending in ".part" are
