@@ -9,22 +9,11 @@
 
 #include "download/file_downloader.h"
 #include "lists/list_file.h"
+#include "settings/collection.h"
 
 namespace vantorel {
 
 namespace {
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // A download's message made one line ("...response:\r\rHTTP/1.1 404 Not Found\r").
 std::string OneLine(const std::string& text) {
@@ -39,11 +28,12 @@ std::string OneLine(const std::string& text) {
 }
 
 bool IsReservedDeviceName(const std::string& name) {
-    std::string base = Lower(name.substr(0, name.find('.')));
+    std::string base = name.substr(0, name.find('.'));
     while (!base.empty() && base.back() == ' ') base.pop_back();
-    if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
-    return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) && base[3] >= '0' &&
-           base[3] <= '9';
+    for (const char* device : {"con", "prn", "aux", "nul"})
+        if (EqualsIgnoringCase(base, device)) return true;
+    return base.size() == 4 && (EqualsIgnoringCase(base.substr(0, 3), "com") || EqualsIgnoringCase(base.substr(0, 3), "lpt")) &&
+           base[3] >= '0' && base[3] <= '9';
 }
 
 std::string Sanitise(const std::string& raw) {
@@ -63,7 +53,7 @@ std::string Sanitise(const std::string& raw) {
     while (!name.empty() && trimmed(name.back())) name.pop_back();
     if (name.empty()) name = "list";
     if (IsReservedDeviceName(name)) name = "list-" + name;
-    if (name.size() >= 5 && Lower(name.substr(name.size() - 5)) == ".part") name += "_";
+    if (name.size() >= 5 && EqualsIgnoringCase(name.substr(name.size() - 5), ".part")) name += "_";
     return name;
 }
 
@@ -77,7 +67,7 @@ SourceKind KindOfSource(const std::string& source) {
     for (const auto& [scheme, kind] : {std::pair<const char*, SourceKind>{"https://", SourceKind::Https},
                                        std::pair<const char*, SourceKind>{"http://", SourceKind::Http}}) {
         const std::string prefix = scheme;
-        if (!StartsWithNoCase(source, prefix)) continue;
+        if (!EqualsIgnoringCase(std::string_view(source).substr(0, prefix.size()), prefix)) continue;
         const std::string rest = source.substr(prefix.size());
         const std::size_t hostEnd = rest.find_first_of("/?#");
         const std::string host = rest.substr(0, hostEnd);
@@ -106,7 +96,7 @@ std::string ListNameFor(const std::string& source, const std::vector<std::string
 
     auto isTaken = [&](const std::string& candidate) {
         return std::any_of(taken.begin(), taken.end(),
-                           [&](const std::string& t) { return Lower(t) == Lower(candidate); });
+                           [&](const std::string& t) { return EqualsIgnoringCase(t, candidate); });
     };
     if (!isTaken(name)) return name;
     const std::size_t dot = name.find('.', 1);
