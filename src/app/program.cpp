@@ -59,7 +59,6 @@ Program::Program(ProgramPlatform platform, MainWindow& window, std::string progr
       historyFolder_(std::move(historyFolder)),
       log_(platform.files, historyFolder_, [this](const std::string& failure) { write_("History: " + failure + "\n"); }),
       recorder_(platform.processes, log_) {
-    options_.lists = &lists_;
     options_.subscriptions = &subscriptions_;
     subscriptions_.Report = [this](const std::string& text) { write_(text); };
     form_.guard().AddObserver(recorder_);

@@ -28,8 +28,6 @@
 
 namespace vantorel {
 
-class RangeLists;
-
 inline constexpr const char* kStartTaskName = "Vantorel";
 
 // What the options window borrows from the program for as long as it is loaded: the program's one
@@ -46,8 +44,6 @@ struct OptionsServices {
     platform::SignatureCheck& signatures;  // checks what the update check fetches
     // See UpdateCheck::InstallDefinitions; empty: a new list is installed but not put in force.
     std::function<std::size_t(DefinitionList)> InstallDefinitions;
-    // The range lists in force and their settings; null: the program keeps none.
-    RangeLists* lists = nullptr;
     // The subscriptions of the "Lists" frame (null: the window has no lists frame).
     ListSubscriptions* subscriptions = nullptr;
 };
